@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/ChildProcess.h"
@@ -92,6 +94,70 @@ void PlayAndQuit(Quit quit) {
 
 TEST_F(DemoProcessTest, EscapeEndsTheDemoAfterTheStartUpLines) {
   PlayAndQuit([](const std::string& window) { return test::PressKey(window, "Escape"); });
+}
+
+// The lines after the start-up, cut at each line equal to `marker` (the marker lines dropped).
+std::vector<std::vector<std::string>> SectionsAfterStartUp(const std::string& text,
+                                                           const std::string& marker) {
+  std::vector<std::vector<std::string>> sections;
+  bool started = false;
+  for (const std::string& line : test::Lines(text)) {
+    if (!started) {
+      if (line == kHyphens) {
+        started = true;
+        sections.emplace_back();
+      }
+    } else if (line == marker) {
+      sections.emplace_back();
+    } else {
+      sections.back().push_back(line);
+    }
+  }
+  return sections;
+}
+
+int Count(const std::vector<std::string>& lines, const std::string& line) {
+  return static_cast<int>(std::count(lines.begin(), lines.end(), line));
+}
+
+int CountStartingWith(const std::vector<std::string>& lines, const std::string& prefix) {
+  return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+    return line.rfind(prefix, 0) == 0;
+  }));
+}
+
+// Real key events on the demo's window. '2' prints "DRAW DrawMotionBlur" each time it acts and
+// '3' prints "DRAW DOF", which marks where one part of the script ends. Each light step prints
+// the light's centre once.
+TEST_F(DemoProcessTest, KeysActOnTheirEventsOnlyAndLeaveNoKeptStateBehind) {
+  ChildProcess demo = StartDemo(LUMIVANE_BINARY_DIR);
+  ASSERT_TRUE(demo.WaitForLines({"Errors checked", kHyphens}, kStartUpTimeout))
+      << "stdout:\n" << demo.out() << "\nstderr:\n" << demo.err();
+  const std::optional<std::string> window = test::FindDemoWindow(demo.pid(), seconds(30));
+  ASSERT_TRUE(window) << "no window of the demo's process";
+  const std::vector<test::KeyEvent> script = {
+      // '2' pressed, repeated twice by the keyboard, released: one action.
+      {"2", true}, {"2", true}, {"2", true}, {"2", false}, {"3", true}, {"3", false},
+      // '2' held while another key goes down, repeats and goes up: press, down and up act.
+      {"2", true}, {"x", true}, {"x", true}, {"x", false}, {"2", false}, {"3", true}, {"3", false}};
+  ASSERT_TRUE(test::SendKeyEvents(*window, script));
+  // Taps of '+' shorter than a frame: a state kept after the release would move the light.
+  constexpr int kTaps = 3;
+  for (int tap = 0; tap < kTaps; ++tap) {
+    ASSERT_TRUE(test::SendKeyEvents(*window, {{"KP_Add", true}, {"KP_Add", false}}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  // A tap of Escape, just as short, still ends the demo.
+  ASSERT_TRUE(test::SendKeyEvents(*window, {{"Escape", true}, {"Escape", false}}));
+  ASSERT_EQ(demo.WaitForExit(kExitTimeout), 0) << "stderr:\n" << demo.err();
+
+  const auto sections = SectionsAfterStartUp(demo.out(), "DRAW DOF");
+  ASSERT_EQ(sections.size(), 3u) << "'3' acts once per press\n" << demo.out();
+  EXPECT_EQ(Count(sections[0], "DRAW DrawMotionBlur"), 1) << "a tap of '2' with repeats";
+  EXPECT_EQ(Count(sections[1], "DRAW DrawMotionBlur"), 3) << "'2' held around another key";
+  EXPECT_EQ(Count(sections[2], "DRAW DrawMotionBlur"), 0);
+  // A tap is seen by the frame only when its press and release straddle the event handling.
+  EXPECT_LT(CountStartingWith(sections[2], "light->GetCenterPositon() << "), kTaps);
 }
 
 TEST_F(DemoProcessTest, ClosingTheWindowEndsTheDemo) { PlayAndQuit(test::RequestClose); }

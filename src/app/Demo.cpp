@@ -86,9 +86,15 @@ void HandleMouseAndKeys(GLFWwindow* window) {
   HandleMovementKeys();
 }
 
+// An Escape press is kept as the window's close request, so a tap shorter than a frame still ends
+// the loop. The window's sticky-key mode would do that too, but its kept states also reach the
+// digit and movement handlers: a digit would act again on release, a movement key one step more.
+void OnWindowKey(GLFWwindow* window, int key, int scancode, int action, int mods) {
+  if (key == GLFW_KEY_ESCAPE && action == GLFW_PRESS) glfwSetWindowShouldClose(window, GLFW_TRUE);
+  OnKey(window, key, scancode, action, mods);
+}
+
 void PlayUntilQuit(GLFWwindow* window) {
-  // Sticky keys: an Escape tap shorter than a frame still ends the loop.
-  glfwSetInputMode(window, GLFW_STICKY_KEYS, GLFW_TRUE);
   do {
     RunFrame();
     glfwSwapBuffers(window);
@@ -150,7 +156,7 @@ int RunDemo() {
     return 1;
   }
   glfwMakeContextCurrent(window);
-  glfwSetKeyCallback(window, OnKey);
+  glfwSetKeyCallback(window, OnWindowKey);
   const int exitCode = PlayInWindow(window);
   glfwTerminate();
   return exitCode;

@@ -95,7 +95,8 @@ FreeLookState& FreeLook() {
 
 void SetKeyboardState(const KeyboardState* keyboard) { keyboardOverride = keyboard; }
 
-void OnKey(GLFWwindow*, int, int, int, int) {
+void OnKey(GLFWwindow*, int, int, int action, int) {
+  if (action == GLFW_REPEAT) return;  // a held key acts on its press, not on its repeats
   if (Held(GLFW_KEY_1)) StartStopParticle();
   if (Held(GLFW_KEY_2)) DrawMotionBlur();
   if (Held(GLFW_KEY_3)) DrawDOF();

@@ -103,20 +103,30 @@ std::string WindowTitle(const std::string& window) {
 }
 
 // Sent to the window itself: a faked keyboard event (XTEST, which xdotool uses for a focused
-// window) would reach whichever window has the focus, maybe another test's. A press alone: the
-// program may end on it, and the window is gone before any release.
-bool PressKey(const std::string& window, const std::string& key) {
+// window) would reach whichever window has the focus, maybe another test's. A held key is a
+// press without its release; an automatic repeat, as the window sees it, is a further press.
+bool SendKeyEvents(const std::string& window, const std::vector<KeyEvent>& events) {
   const DisplayConnection display = OpenDisplay();
   if (!display) return false;
-  XEvent event{};
-  event.xkey.type = KeyPress;
-  event.xkey.display = display.get();
-  event.xkey.window = ToWindow(window);
-  event.xkey.root = DefaultRootWindow(display.get());
-  event.xkey.time = CurrentTime;
-  event.xkey.same_screen = True;
-  event.xkey.keycode = XKeysymToKeycode(display.get(), XStringToKeysym(key.c_str()));
-  return SendTo(display.get(), event, KeyPressMask);
+  for (const KeyEvent& keyEvent : events) {
+    XEvent event{};
+    event.xkey.type = keyEvent.press ? KeyPress : KeyRelease;
+    event.xkey.display = display.get();
+    event.xkey.window = ToWindow(window);
+    event.xkey.root = DefaultRootWindow(display.get());
+    event.xkey.time = CurrentTime;
+    event.xkey.same_screen = True;
+    event.xkey.keycode = XKeysymToKeycode(display.get(), XStringToKeysym(keyEvent.key.c_str()));
+    if (event.xkey.keycode == 0 ||
+        !SendTo(display.get(), event, keyEvent.press ? KeyPressMask : KeyReleaseMask))
+      return false;
+  }
+  return true;
+}
+
+// A press alone: the program may end on it, and the window is gone before any release.
+bool PressKey(const std::string& window, const std::string& key) {
+  return SendKeyEvents(window, {{key, true}});
 }
 
 bool RequestClose(const std::string& window) {
