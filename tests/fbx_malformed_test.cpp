@@ -165,6 +165,32 @@ TEST_P(BinarySample, CorruptCompressedArraysFail) {
 INSTANTIATE_TEST_SUITE_P(Fbx, BinarySample,
                          ::testing::Values("box.fbx", "boxWithCompressedCTypeArray.FBX", "phong_cube.fbx"));
 
+// A binary file copied in text mode has its header's NUL and Ctrl-Z bytes rewritten; it is
+// still a binary file, with a damaged header, not ASCII text that fails to parse.
+TEST(BinaryDamage, TextModeDamagedHeaderIsNamed) {
+  const std::string intact = std::string("Kaydara FBX Binary  ") + std::string("\0\x1A\0", 3) +
+                             std::string("\xE8\x1C\0\0", 4) + std::string(13, '\0');  // 7400, no records
+  const struct {
+    size_t offset;
+    char replacement;
+  } cases[] = {{20, ' '}, {21, '\r'}, {22, ' '}};
+  for (const auto& c : cases) {
+    std::string damaged = intact;
+    damaged[c.offset] = c.replacement;
+    const Bytes bytes(damaged.begin(), damaged.end());
+    const std::string what = "byte " + std::to_string(c.offset);
+    ExpectCleanFailure(bytes, what);
+    const std::string message = fbx::ImportFbxBytes(bytes.data(), bytes.size(), "damaged.fbx").message;
+    EXPECT_NE(message.find("damaged binary FBX header: byte " + std::to_string(c.offset)), std::string::npos)
+        << what << ": " << message;
+  }
+
+  const Bytes sample = ReadBytes(Sample("transparentTest.fbx"));  // every NUL became a blank
+  if (sample.empty()) GTEST_SKIP() << "assimp-testmodels is not installed";
+  const std::string message = fbx::ImportFbxBytes(sample.data(), sample.size(), "damaged.fbx").message;
+  EXPECT_NE(message.find("damaged binary FBX header: byte 20"), std::string::npos) << message;
+}
+
 TEST(AsciiDamage, TruncatedTextFails) {
   const Bytes bytes = ReadBytes(Sample("cubes_with_names.fbx"));
   if (bytes.empty()) GTEST_SKIP() << "assimp-testmodels is not installed";

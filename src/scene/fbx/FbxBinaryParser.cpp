@@ -10,7 +10,9 @@
 namespace lumivane::fbx {
 namespace {
 
-constexpr char kMagic[] = "Kaydara FBX Binary  ";  // followed by 0x00 0x1A 0x00
+constexpr char kMagic[] = "Kaydara FBX Binary  ";
+constexpr size_t kMagicLength = sizeof(kMagic) - 1;
+constexpr unsigned char kMagicEnd[] = {0x00, 0x1A, 0x00};
 constexpr size_t kHeaderSize = 27;
 constexpr int kMaxDepth = 128;
 // A guard against a forged array length asking for far more memory than any model needs.
@@ -184,12 +186,19 @@ class BinaryReader {
 }  // namespace
 
 bool IsBinaryFbx(const unsigned char* data, size_t size) {
-  return size >= sizeof(kMagic) && std::memcmp(data, kMagic, sizeof(kMagic)) == 0;
+  return size >= kMagicLength && std::memcmp(data, kMagic, kMagicLength) == 0;
 }
 
 FbxElement ParseBinaryFbx(const unsigned char* data, size_t size, uint32_t& version) {
   if (!IsBinaryFbx(data, size)) throw FbxError("not a binary FBX file (bad magic)");
   if (size < kHeaderSize) throw FbxError("binary header is truncated");
+  // A transfer in text mode rewrites exactly these bytes (NUL, Ctrl-Z, line ends).
+  for (size_t i = 0; i < sizeof(kMagicEnd); ++i)
+    if (data[kMagicLength + i] != kMagicEnd[i])
+      throw FbxError("damaged binary FBX header: byte " + std::to_string(kMagicLength + i) +
+                     " after \"" + kMagic + "\" is " + std::to_string(data[kMagicLength + i]) +
+                     " instead of " + std::to_string(kMagicEnd[i]) +
+                     " (was the file copied in text mode?)");
   std::memcpy(&version, data + 23, sizeof(version));
   return BinaryReader(data, size, version).parseTopLevel();
 }
