@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 #include "support/GlTestContext.h"
 #include "core/FBO.h"
@@ -82,6 +84,34 @@ TEST_F(ModelMode, MaterialsAndTextures) {
   EXPECT_EQ(shiny().textures.at(4)->image, wood);
   ASSERT_EQ(shiny().textures.count(2), 1u);
   EXPECT_FALSE(shiny().textures.at(2)->image->loaded) << "a .bmp name gets a record but no image";
+}
+
+// Two texture objects whose ids differ only beyond a double's 53-bit mantissa.
+TEST(Loader, TextureIdsAboveTwoToTheFiftyThirdStayApart) {
+  test::RequireGlContext();
+  const std::string first = "9007199254740992", second = "9007199254740993";  // 2^53, 2^53 + 1
+  const std::string text =
+      "; FBX 7.4.0 project file\nFBXHeaderExtension:  {\n\tFBXVersion: 7400\n}\nObjects:  {\n"
+      "\tModel: 10, \"Model::m\", \"Mesh\" {\n\t}\n"
+      "\tGeometry: 11, \"Geometry::m\", \"Mesh\" {\n\t\tVertices: *9 {\n\t\t\ta: 0,0,0,1,0,0,0,1,0\n\t\t}\n"
+      "\t\tPolygonVertexIndex: *3 {\n\t\t\ta: 0,1,-3\n\t\t}\n\t}\n"
+      "\tMaterial: 30, \"Material::p\", \"\" {\n\t\tShadingModel: \"phong\"\n\t}\n"
+      "\tTexture: " + first + ", \"Texture::a\", \"\" {\n\t\tFileName: \"first.bmp\"\n\t}\n"
+      "\tTexture: " + second + ", \"Texture::b\", \"\" {\n\t\tFileName: \"second.bmp\"\n\t}\n"
+      "}\nConnections:  {\n\tC: \"OO\",10,0\n\tC: \"OO\",11,10\n\tC: \"OO\",30,10\n"
+      "\tC: \"OP\"," + first + ",30, \"DiffuseColor\"\n\tC: \"OP\"," + second + ",30, \"EmissiveColor\"\n}\n";
+  const std::string path = testing::TempDir() + "texture_ids_above_2_53.fbx";
+  std::ofstream(path) << text;
+  const ModelloaderFBX loader(path, false);
+  ASSERT_EQ(loader.polyMeshes().size(), 1u);
+  const PolyMesh& mesh = *loader.polyMeshes().at(0);
+  ASSERT_EQ(mesh.textures.count(0), 1u);
+  ASSERT_EQ(mesh.textures.count(4), 1u);
+  const ImagePtr diffuse = mesh.textures.at(0)->image, emissive = mesh.textures.at(4)->image;
+  EXPECT_NE(diffuse, emissive) << "one image record for two texture objects";
+  EXPECT_EQ(std::filesystem::path(diffuse->path).filename(), "first.bmp");
+  EXPECT_EQ(std::filesystem::path(emissive->path).filename(), "second.bmp");
+  std::filesystem::remove(path);
 }
 
 TEST(Loader, AxisConversionOnlyWhenNeeded) {

@@ -36,13 +36,13 @@ void FbxImageList::add(const fbx::FbxTexture& texture) {
   record->uniqueId = static_cast<double>(texture.id);
   record->path = texture.path;
   if (isLoadableImageName(texture.path)) loadImage(texture.path, *record);
+  byId_.emplace(texture.id, record);
   records_.push_back(std::move(record));
 }
 
 ImagePtr FbxImageList::find(int64_t uniqueId) const {
-  for (const ImagePtr& record : records_)
-    if (record->uniqueId == static_cast<double>(uniqueId)) return record;
-  return nullptr;
+  const auto found = byId_.find(uniqueId);
+  return found != byId_.end() ? found->second : nullptr;
 }
 
 }  // namespace lumivane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "core/Image.h"
@@ -18,7 +19,9 @@ struct FbxTextureSlot {
 };
 const std::vector<FbxTextureSlot>& FbxTextureSlots();
 
-// The images of one model file, one record per texture unique id.
+// The images of one model file, one record per texture unique id. Ids are matched as the 64-bit
+// integers they are; the record's double copy is for display only and cannot tell apart ids
+// above 2^53.
 class FbxImageList {
  public:
   // Visits every mesh, NURBS and patch node depth-first and loads each texture's file once.
@@ -33,6 +36,7 @@ class FbxImageList {
   void add(const fbx::FbxTexture& texture);
 
   std::vector<ImagePtr> records_;
+  std::map<int64_t, ImagePtr> byId_;
 };
 
 }  // namespace lumivane
