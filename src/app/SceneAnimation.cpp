@@ -18,7 +18,8 @@ constexpr int64_t kFileTimePerMillisecond = 46186158;
 void SortFor(PolygonSorter* sorter, VertexGeometry* mesh, const Camera& camera) {
   if (!sorter || !mesh) return;
   sorter->Sort(camera.projection * camera.view * mesh->currentModel);
-  mesh->indexBuffer = sorter->SortedIndexBuffer();
+  // A sorter that rejected the mesh has no order to give: the mesh keeps its own.
+  if (const GLuint sorted = sorter->SortedIndexBuffer()) mesh->indexBuffer = sorted;
 }
 
 }  // namespace
