@@ -4,6 +4,7 @@
 #include <GLFW/glfw3.h>
 
 #include "core/Console.h"
+#include "core/GlBufferDeletion.h"
 #include "fluid/Cuda.h"
 
 namespace lumivane {
@@ -25,7 +26,7 @@ void CudaArray<T>::Release(int buffer) {
   resource[buffer] = nullptr;
   // The owners have detached the buffer from everything that drew from it. At program exit the
   // window system may already be gone, and with it the context and its buffers.
-  if (bufferId[buffer] && glfwGetCurrentContext()) glDeleteBuffers(1, &bufferId[buffer]);
+  if (bufferId[buffer] && glfwGetCurrentContext()) DeleteGlBuffers(1, &bufferId[buffer]);
   bufferId[buffer] = 0;
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/Console.h"
 #include "core/FBO.h"
+#include "core/GlBufferDeletion.h"
 #include "core/GlDiagnostics.h"
 #include "core/Shader.h"
 #include "scene/AnimationSource.h"
@@ -476,11 +477,15 @@ void RendererOpenGL::bindVertexArray(VertexGeometry& geometry) {
     glBindVertexArray(geometry.vertexArray);
     boundVertexArray_ = geometry.vertexArray;
   }
+  VertexArrayBindings& bindings = geometry.arrayBindings;
+  // After a deletion an unchanged name may stand for a new buffer: bind every name again.
+  const bool namesMayBeStale = bindings.bufferDeletions != GlBufferDeletionCount();
   const VertexArrayBindings::Slots wanted = WantedAttributes(geometry, currentPass->passIndex);
   for (int location = 0; location < VertexArrayBindings::kMaxLocations; ++location) {
-    VertexArrayBindings::Slot& held = geometry.arrayBindings.slots[location];
+    VertexArrayBindings::Slot& held = bindings.slots[location];
     const VertexArrayBindings::Slot& want = wanted[location];
-    if (held.buffer == want.buffer && held.components == want.components) continue;
+    const bool same = held.buffer == want.buffer && held.components == want.components;
+    if (same && !(namesMayBeStale && want.buffer != 0)) continue;
     const GLuint index = static_cast<GLuint>(location);
     if (want.buffer == 0) {
       glDisableVertexAttribArray(index);
@@ -491,10 +496,11 @@ void RendererOpenGL::bindVertexArray(VertexGeometry& geometry) {
     }
     held = want;
   }
-  if (geometry.arrayBindings.elementBuffer != geometry.indexBuffer) {
+  if (bindings.elementBuffer != geometry.indexBuffer || (namesMayBeStale && geometry.indexBuffer != 0)) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, geometry.indexBuffer);
-    geometry.arrayBindings.elementBuffer = geometry.indexBuffer;
+    bindings.elementBuffer = geometry.indexBuffer;
   }
+  bindings.bufferDeletions = GlBufferDeletionCount();
 }
 
 // Points go through the index buffer too, so an installed depth order decides the blending order.

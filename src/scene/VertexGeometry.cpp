@@ -1,6 +1,7 @@
 #include "scene/VertexGeometry.h"
 
 #include "core/Console.h"
+#include "core/GlBufferDeletion.h"
 #include "core/GlDiagnostics.h"
 #include "scene/SemanticCodes.h"
 
@@ -93,7 +94,7 @@ VertexGeometry::VertexGeometry(const std::array<Vec4, 8>& positions_,
 
 VertexGeometry::~VertexGeometry() {
   if (!ownedBuffers_.empty())
-    glDeleteBuffers(static_cast<GLsizei>(ownedBuffers_.size()), ownedBuffers_.data());
+    DeleteGlBuffers(static_cast<GLsizei>(ownedBuffers_.size()), ownedBuffers_.data());
   if (vertexArray != 0) glDeleteVertexArrays(1, &vertexArray);
 }
 

@@ -13,7 +13,9 @@
 namespace lumivane {
 
 // What a vertex array currently holds, kept by the renderer so that a draw only re-binds the
-// attribute locations and the element buffer that changed since the array's last draw.
+// attribute locations and the element buffer that changed since the array's last draw. The names
+// are trusted only while no buffer has been deleted since (GlBufferDeletionCount): a new buffer
+// may carry a deleted one's name while the array still reads the deleted one.
 struct VertexArrayBindings {
   static constexpr int kMaxLocations = 32;
   struct Slot {
@@ -23,6 +25,7 @@ struct VertexArrayBindings {
   using Slots = std::array<Slot, kMaxLocations>;
   Slots slots{};
   GLuint elementBuffer = 0;
+  std::uint64_t bufferDeletions = 0;  // the deletion count when the names were last bound
 };
 
 // A Geometry with its vertex streams kept on the CPU and uploaded once into GL buffers. Other
