@@ -202,5 +202,18 @@ TEST_F(DemoProcessTest, ADefaultProgramThatDoesNotBuildEndsStartUp) {
   }
 }
 
+// GLEW's start-up fails: the demo goes on, and its default program then cannot build.
+TEST_F(DemoProcessTest, AFailedGlewStartUpEndsWithTheDefaultProgramsMessage) {
+  ChildProcess::Options glewFails;
+  glewFails.environment = {{"LD_PRELOAD", std::string(LUMIVANE_GLEW_INIT_FAILURE)}};
+  ChildProcess demo = StartDemo(LUMIVANE_BINARY_DIR, glewFails);
+  EXPECT_EQ(demo.WaitForExit(kExitTimeout), 1) << "stderr:\n" << demo.err();
+  EXPECT_TRUE(HasLinesInOrder(demo.err(), {"Error: Missing GL version", "Could not create shader object.",
+                                           "Could not compile minimal shader program."}))
+      << demo.err();
+  EXPECT_TRUE(HasLine(demo.out(), "Create: ../shader/minimal")) << demo.out();
+  EXPECT_FALSE(HasLine(demo.out(), "SOUND LOADES"));
+}
+
 }  // namespace
 }  // namespace lumivane

@@ -27,8 +27,9 @@ std::string InfoLog(GLuint object, GetLog getLog) {
 }
 
 // A stage that fails to compile still yields its object: the failure surfaces at link time.
+// Without the shader entry points (the GL loader failed) no object can be created either.
 GLuint CompileStage(const std::string& source, GLenum type) {
-  const GLuint shader = glCreateShader(type);
+  const GLuint shader = glCreateShader ? glCreateShader(type) : 0;
   if (shader == 0) {
     PrintError("Could not create shader object.");
     return 0;
