@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,14 +27,38 @@ const std::string kHyphens(32, '-');
 constexpr seconds kStartUpTimeout(180);
 constexpr seconds kExitTimeout(60);
 
-const std::vector<std::string> kStartUpLines = {"OpenGL Version: ",
-                                                "Having a core-profile",
-                                                "Doing illegal operation (glTranslate) now...",
-                                                "Illegal operation caused an error message. :)",
-                                                "SOUND LOADES",
-                                                "Szene Loaded - Check for errors",
-                                                "Errors checked",
-                                                kHyphens};
+// A console line as a whole: fixed text, or a pattern where the driver decides a part.
+std::regex Exactly(const std::string& text) {
+  static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
+  return std::regex(std::regex_replace(text, special, R"(\$&)"));
+}
+
+// The start-up's lines, in order, from the diagnostics to the end of the scene set-up: the three
+// figures of the skeleton scene, the glass's two textures (GL's names, then their units).
+const std::vector<std::regex> kStartUpLines = {std::regex("OpenGL Version: .+"),
+                                               Exactly("Having a core-profile"),
+                                               Exactly("Doing illegal operation (glTranslate) now..."),
+                                               Exactly("Illegal operation caused an error message. :)"),
+                                               Exactly("SOUND LOADES"),
+                                               Exactly("---"),
+                                               Exactly("loader i: 0"),
+                                               Exactly("---"),
+                                               Exactly("loader i: 1"),
+                                               Exactly("---"),
+                                               Exactly("loader i: 2"),
+                                               std::regex("it->second: [0-9]+ - - - 0"),
+                                               std::regex("it->second: [0-9]+ - - - 4"),
+                                               Exactly("Szene Loaded - Check for errors"),
+                                               Exactly("Errors checked"),
+                                               Exactly(kHyphens)};
+
+// True when `text` has, in this order, a whole line matching each pattern.
+bool HasWholeLinesInOrder(const std::string& text, const std::vector<std::regex>& patterns) {
+  size_t next = 0;
+  for (const std::string& line : test::Lines(text))
+    if (next < patterns.size() && std::regex_match(line, patterns[next])) ++next;
+  return next == patterns.size();
+}
 
 ChildProcess StartDemo(const std::string& workingDirectory,
                        const ChildProcess::Options& base = {}) {
@@ -88,7 +113,7 @@ void PlayAndQuit(Quit quit) {
   EXPECT_EQ(test::WindowTitle(*window).rfind("Lumivane", 0), 0u);
   ASSERT_TRUE(quit(*window));
   EXPECT_EQ(demo.WaitForExit(kExitTimeout), 0) << "stderr:\n" << demo.err();
-  EXPECT_TRUE(HasLinesInOrder(demo.out(), kStartUpLines)) << demo.out();
+  EXPECT_TRUE(HasWholeLinesInOrder(demo.out(), kStartUpLines)) << demo.out();
   EXPECT_TRUE(HasLine(demo.out(), kHyphens));
 }
 
