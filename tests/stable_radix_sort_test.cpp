@@ -58,6 +58,22 @@ TEST(OrderedKeyBitsTest, RoundTripKeepsEveryBit) {
     EXPECT_EQ(BitsOf(FloatFromOrderedKeyBits(OrderedKeyBits(FloatWithBits(bits)))), bits);
 }
 
+// A few dozen keys in pairs whose ordered bits are each other's complement, so that every bit,
+// and with it every digit of any radix width, differs within the set.
+const std::vector<float>& ComplementPairKeys() {
+  static const std::vector<float> keys = [] {
+    std::mt19937 random(53);
+    std::vector<float> pool;
+    for (int pair = 0; pair < 12; ++pair) {
+      const std::uint32_t bits = random();
+      pool.push_back(FloatFromOrderedKeyBits(bits));
+      pool.push_back(FloatFromOrderedKeyBits(~bits));
+    }
+    return pool;
+  }();
+  return keys;
+}
+
 // Keys of every shape the sort must handle, at sizes on both sides of the parallel threshold.
 struct KeyCase {
   std::string name;
@@ -78,6 +94,13 @@ const KeyCase kKeyCases[] = {
     {"Reversed",
      [](std::uint32_t i, std::mt19937&) { return 1000.0f - static_cast<float>(i) * 0.25f; }},
     {"Constant", [](std::uint32_t, std::mt19937&) { return 2.5f; }},
+    // Many equal keys that differ from the others in every digit: each pass moves runs of equal
+    // keys, so any pass that is not stable shows.
+    {"FewDistinctInEveryDigit",
+     [](std::uint32_t, std::mt19937& r) {
+       const std::vector<float>& pool = ComplementPairKeys();
+       return pool[std::uniform_int_distribution<std::size_t>(0, pool.size() - 1)(r)];
+     }},
     // Only the low 22 bits vary: two of the three digit passes move anything.
     {"LowBitsOnly",
      [](std::uint32_t, std::mt19937& r) { return FloatWithBits(0x3f800000u | (r() & 0x3fffffu)); }},
@@ -170,11 +193,15 @@ TEST(StableRadixSortTest, AgreesWithLessThanOnOrdinaryKeys) {
 }
 
 TEST(StableRadixSortTest, EqualKeysKeepIndexOrder) {
-  std::vector<float> keys = {3, 1, 3, 1, 2, 3};
-  std::vector<std::uint32_t> indices = {0, 1, 2, 3, 4, 5};
-  StableSortByFloatKey(keys.data(), indices.data(), 6);
-  EXPECT_EQ(indices, (std::vector<std::uint32_t>{1, 3, 4, 0, 2, 5}));
-  EXPECT_EQ(keys, (std::vector<float>{1, 1, 2, 3, 3, 3}));
+  // a < b < c, and every bit of the ordered keys differs between a and c.
+  const float a = FloatFromOrderedKeyBits(0x2b6d91c4u), b = FloatFromOrderedKeyBits(0x5a5a5a5au),
+              c = FloatFromOrderedKeyBits(~0x2b6d91c4u);
+  std::vector<float> keys = {c, a, c, a, b, c, b, a};
+  std::vector<std::uint32_t> indices = {0, 1, 2, 3, 4, 5, 6, 7};
+  StableSortByFloatKey(keys.data(), indices.data(), 8);
+  EXPECT_EQ(indices, (std::vector<std::uint32_t>{1, 3, 7, 4, 6, 0, 2, 5}));
+  const std::vector<float> expected = {a, a, a, b, b, c, c, c};
+  for (std::size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(BitsOf(keys[i]), BitsOf(expected[i])) << i;
 }
 
 TEST(StableRadixSortTest, OnlyTheGivenRangeIsTouched) {
