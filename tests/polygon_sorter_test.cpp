@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,49 @@ TEST_F(PolygonSorterTest, TrianglesWithOneCentroidStayInMeshOrder) {
   sorter.Init(*mesh);
   sorter.Sort(PerspectiveView());
   EXPECT_EQ(SortedTriples(sorter), (std::vector<Triple>{{3, 4, 5}, {0, 1, 2}}));
+}
+
+// Thousands of triangles on a few keys whose bits differ in every digit, each key shared by
+// many triangles: every pass of the sort runs, and each must keep equal keys in mesh order.
+TEST_F(PolygonSorterTest, ManyTrianglesOnFewKeysStayInMeshOrderPerKey) {
+  std::mt19937 random(7);
+  std::vector<float> pool;  // finite keys in pairs with complementary ordered bits
+  while (pool.size() < 16) {
+    const std::uint32_t bits = random();
+    const float low = FloatFromOrderedKeyBits(bits), high = FloatFromOrderedKeyBits(~bits);
+    if (std::isnormal(low) && std::isnormal(high)) pool.insert(pool.end(), {low, high});
+  }
+  // clip.z = x and clip.w = 1, so each key is -x; a triangle with three equal corners has its
+  // corner as centroid, exactly.
+  Mat4 m(0.0f);
+  m[0][2] = 1;
+  m[3][3] = 1;
+  std::vector<float> keys;
+  std::vector<Vec4> positions;
+  std::vector<std::uint32_t> indices;
+  for (int t = 0; t < 3000; ++t) {
+    keys.push_back(pool[std::uniform_int_distribution<std::size_t>(0, pool.size() - 1)(random)]);
+    for (int corner = 0; corner < 3; ++corner) {
+      indices.push_back(static_cast<std::uint32_t>(positions.size()));
+      positions.push_back({-keys.back(), 0, 0, 1});
+    }
+  }
+  std::vector<std::uint32_t> order(keys.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return OrderedKeyBits(keys[a]) < OrderedKeyBits(keys[b]);
+  });
+
+  const auto mesh = MeshOf(std::move(positions), std::move(indices));
+  PolygonSorter sorter;
+  testing::internal::CaptureStdout();
+  sorter.Init(*mesh);
+  testing::internal::GetCapturedStdout();
+  sorter.Sort(m);
+  const std::vector<Triple> sorted = SortedTriples(sorter);
+  ASSERT_EQ(sorted.size(), order.size());
+  for (std::size_t i = 0; i < order.size(); ++i)
+    ASSERT_EQ(sorted[i][0], 3 * order[i]) << "rank " << i << ", key " << keys[order[i]];
 }
 
 TEST_F(PolygonSorterTest, InfiniteAndNanKeysSortByTheirBits) {
