@@ -122,6 +122,24 @@ TEST_P(ShaderProgramsTest, EveryActiveUniformIsFedWithItsType) {
   }
 }
 
+// Names a program's map holds although the program has no use for them.
+bool MappedButUnused(const std::string& program, const std::string& uniform) {
+  // The default program's map names the bone palette, but nothing drawn with it is skinned.
+  return program == "minimal" && uniform == "Bones";
+}
+
+// The other direction: what the host sets must reach the program, so a program that ignores
+// its inputs (a placeholder) fails.
+TEST_P(ShaderProgramsTest, EveryUniformTheHostSetsIsActive) {
+  const ProgramInterface& program = GetParam();
+  const std::map<std::string, ActiveVariable> active = ActiveUniforms(shader_->program());
+  for (const auto& [name, code] : program.uniforms)
+    EXPECT_TRUE(active.count(name) || MappedButUnused(program.baseName, name))
+        << program.baseName << " never reads uniform " << name << " (code " << code << ")";
+  for (const auto& [name, typeCode] : program.customUniforms)
+    EXPECT_TRUE(active.count(name)) << program.baseName << " never reads custom uniform " << name;
+}
+
 TEST_P(ShaderProgramsTest, OutputsGoToTheirColourNumbers) {
   EXPECT_EQ(glGetFragDataLocation(shader_->program(), "out_color"), 0);
   if (GetParam().writesVelocity) {
