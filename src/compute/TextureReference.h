@@ -274,33 +274,34 @@ LUMIVANE_FETCH_INLINE T tex1D(const texture<T, 1>& reference, float x) {
 
 namespace compute_detail {
 
+// The linear blend of the eight texels around one point from its taps per axis. At a texel
+// centre every weight is zero: that texel, without seven needless reads.
+template <typename T>
+LUMIVANE_FETCH_INLINE T BlendTaps(const textureReference::Binding& b, const AxisTaps& tx,
+                                  const AxisTaps& ty, const AxisTaps& tz) {
+  if (tx.weight == 0.0f && ty.weight == 0.0f && tz.weight == 0.0f)
+    return Texel<T>(b, tx.first, ty.first, tz.first);
+  using Lane = FilterLane<T>;
+  const T* texels = reinterpret_cast<const T*>(b.texels);
+  const std::size_t row = b.row, slice = b.slice;
+  const std::size_t y0 = ty.first * row, y1 = ty.second * row;
+  const std::size_t z0 = tz.first * slice, z1 = tz.second * slice;
+  const std::size_t x0 = static_cast<std::size_t>(tx.first);
+  const std::size_t x1 = static_cast<std::size_t>(tx.second);
+  auto along = [&](std::size_t base) __attribute__((always_inline)) {
+    return Blend(Lane::Load(texels[base + x0]), Lane::Load(texels[base + x1]), tx.weight);
+  };
+  const auto near = Blend(along(z0 + y0), along(z0 + y1), ty.weight);
+  const auto far = Blend(along(z1 + y0), along(z1 + y1), ty.weight);
+  return Lane::Store(Blend(near, far, tz.weight));
+}
+
 // Every other fetch: faces, outside the array, NaN, normalized coordinates, point filtering.
 template <typename T>
 __attribute__((noinline)) T GeneralFetch3D(const textureReference::Binding& b, float x, float y, float z) {
   if (b.texels == nullptr) return T{};
   if constexpr (isFilterable<T>) {
-    if (b.linear) {
-      const AxisTaps tx = LinearTaps(b, 0, x);
-      const AxisTaps ty = LinearTaps(b, 1, y);
-      const AxisTaps tz = LinearTaps(b, 2, z);
-      // At a texel centre every weight is zero: that texel, without seven needless reads.
-      if (tx.weight == 0.0f && ty.weight == 0.0f && tz.weight == 0.0f)
-        return Texel<T>(b, tx.first, ty.first, tz.first);
-      using Lane = FilterLane<T>;
-      const T* texels = reinterpret_cast<const T*>(b.texels);
-      const std::size_t row = static_cast<std::size_t>(b.size[0]);
-      const std::size_t slice = row * static_cast<std::size_t>(b.size[1]);
-      const std::size_t y0 = ty.first * row, y1 = ty.second * row;
-      const std::size_t z0 = tz.first * slice, z1 = tz.second * slice;
-      const std::size_t x0 = static_cast<std::size_t>(tx.first);
-      const std::size_t x1 = static_cast<std::size_t>(tx.second);
-      auto along = [&](std::size_t base) __attribute__((always_inline)) {
-        return Blend(Lane::Load(texels[base + x0]), Lane::Load(texels[base + x1]), tx.weight);
-      };
-      const auto near = Blend(along(z0 + y0), along(z0 + y1), ty.weight);
-      const auto far = Blend(along(z1 + y0), along(z1 + y1), ty.weight);
-      return Lane::Store(Blend(near, far, tz.weight));
-    }
+    if (b.linear) return BlendTaps<T>(b, LinearTaps(b, 0, x), LinearTaps(b, 1, y), LinearTaps(b, 2, z));
   }
   return Texel<T>(b, PointTap(b, 0, x), PointTap(b, 1, y), PointTap(b, 2, z));
 }
@@ -318,6 +319,41 @@ LUMIVANE_FETCH_INLINE T tex3D(const texture<T, 3>& reference, float x, float y, 
     if (b.interiorFastPath && InteriorLinearTaps(b, x, y, z, taps)) return InteriorFetch<T>(b, taps);
   }
   return GeneralFetch3D<T>(b, x, y, z);
+}
+
+// What a fetch at the centre of texel (x, y, z) returns, as one load: that texel, its indices
+// addressed per axis as the reference does (clamped; wrapped with normalized coordinates). In
+// texel coordinates this is tex3D at (x + 0.5, y + 0.5, z + 0.5), bit for bit, with any filter.
+template <typename T>
+LUMIVANE_FETCH_INLINE T tex3DTexel(const texture<T, 3>& reference, int x, int y, int z) {
+  using namespace compute_detail;
+  const textureReference::Binding& b = reference.binding;
+  if (b.texels == nullptr) return T{};
+  return Texel<T>(b, AddressIndex(b, 0, x), AddressIndex(b, 1, y), AddressIndex(b, 2, z));
+}
+
+// tex3D at the eight corners of a box, corners[i][j][k] at (x[i], y[j], z[k]), bit for bit;
+// with linear filtering each coordinate's taps are worked out once instead of four times.
+template <typename T>
+LUMIVANE_FETCH_INLINE void tex3DBox(const texture<T, 3>& reference, const float (&x)[2],
+                                    const float (&y)[2], const float (&z)[2],
+                                    T (&corners)[2][2][2]) {
+  using namespace compute_detail;
+  const textureReference::Binding& b = reference.binding;
+  if constexpr (isFilterable<T>) {
+    if (b.texels != nullptr && b.linear) {
+      const AxisTaps tx[2] = {LinearTaps(b, 0, x[0]), LinearTaps(b, 0, x[1])};
+      const AxisTaps ty[2] = {LinearTaps(b, 1, y[0]), LinearTaps(b, 1, y[1])};
+      const AxisTaps tz[2] = {LinearTaps(b, 2, z[0]), LinearTaps(b, 2, z[1])};
+      for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j)
+          for (int k = 0; k < 2; ++k) corners[i][j][k] = BlendTaps<T>(b, tx[i], ty[j], tz[k]);
+      return;
+    }
+  }
+  for (int i = 0; i < 2; ++i)
+    for (int j = 0; j < 2; ++j)
+      for (int k = 0; k < 2; ++k) corners[i][j][k] = tex3D(reference, x[i], y[j], z[k]);
 }
 
 }  // namespace lumivane

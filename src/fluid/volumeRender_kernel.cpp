@@ -29,15 +29,22 @@ std::array<textureReference*, 13> FieldTextures() {
 
 namespace {
 
-// Inline: a call per fetch costs as much as the fetch itself.
+// A whole number of cells from a cell centre a fetch returns one texel: read it directly.
+struct Offset {
+  int dx, dy, dz;
+};
+constexpr Offset here{0, 0, 0};
+constexpr Offset toL{-1, 0, 0}, toR{1, 0, 0}, toD{0, -1, 0}, toU{0, 1, 0}, toF{0, 0, -1},
+    toB{0, 0, 1};
+
 template <typename T>
-inline __attribute__((always_inline)) T Fetch(const texture<T, 3>& field, float3 p) {
-  return tex3D(field, p.x, p.y, p.z);
+inline __attribute__((always_inline)) T FetchAt(const texture<T, 3>& field, const GridCell& cell,
+                                                Offset o) {
+  return tex3DTexel(field, static_cast<int>(cell.x) + o.dx, static_cast<int>(cell.y) + o.dy,
+                    static_cast<int>(cell.z) + o.dz);
 }
 
-float3 Shift(float3 p, float dx, float dy, float dz) { return {p.x + dx, p.y + dy, p.z + dz}; }
-
-bool IsObstacle(float3 p) { return Fetch(obs_tex, p).x > 0.0f; }
+bool IsObstacle(const GridCell& cell, Offset o) { return FetchAt(obs_tex, cell, o).x > 0.0f; }
 
 float Lerp(float a, float b, float t) { return a + t * (b - a); }
 
@@ -53,9 +60,9 @@ T CubicSampleOf(const texture<T, 3>& field, float3 p) {
   const float x[2] = {p.x - hx.x, p.x + hx.y};
   const float y[2] = {p.y - hy.x, p.y + hy.y};
   const float z[2] = {p.z - hz.x, p.z + hz.y};
-  auto alongZ = [&](int i, int j) {
-    return Lerp(tex3D(field, x[i], y[j], z[0]), tex3D(field, x[i], y[j], z[1]), hz.w);
-  };
+  T corners[2][2][2];
+  tex3DBox(field, x, y, z, corners);
+  auto alongZ = [&](int i, int j) { return Lerp(corners[i][j][0], corners[i][j][1], hz.w); };
   auto alongY = [&](int i) { return Lerp(alongZ(i, 0), alongZ(i, 1), hy.w); };
   return Lerp(alongY(0), alongY(1), hx.w);
 }
@@ -63,7 +70,7 @@ T CubicSampleOf(const texture<T, 3>& field, float3 p) {
 // The departure point of the cell centre c: one step back along the cubic-sampled velocity,
 // converted from world units to cells.
 float3 BackTrace(float3 c, float timestep, float3 invGridSize, const cudaExtent& res) {
-  const float4 v = CubicSample(vel_tex, c);
+  const float4 v = CubicSampleOf(vel_tex, c);
   const float dx = static_cast<float>(res.width) * invGridSize.x * timestep * v.x;
   const float dy = static_cast<float>(res.height) * invGridSize.y * timestep * v.y;
   const float dz = static_cast<float>(res.depth) * invGridSize.z * timestep * v.z;
@@ -100,18 +107,19 @@ template <typename T>
 T MacCormack(const texture<T, 3>& phi, const texture<T, 3>& phi1, const texture<T, 3>& phiBar,
              float3 c, float timestep, float3 invGridSize, const cudaExtent& res) {
   const float3 q = Snap(BackTrace(c, timestep, invGridSize, res), res);
-  T mn{}, mx{};
-  bool first = true;
-  for (float sx : {-1.0f, 1.0f})
-    for (float sy : {-1.0f, 1.0f})
-      for (float sz : {-1.0f, 1.0f}) {
-        const T sample = Fetch(phi, Shift(q, sx * invGridSize.x, sy * invGridSize.y,
-                                          sz * invGridSize.z));
-        mn = first ? sample : Min(mn, sample);
-        mx = first ? sample : Max(mx, sample);
-        first = false;
+  const float x[2] = {q.x - invGridSize.x, q.x + invGridSize.x};
+  const float y[2] = {q.y - invGridSize.y, q.y + invGridSize.y};
+  const float z[2] = {q.z - invGridSize.z, q.z + invGridSize.z};
+  T samples[2][2][2];
+  tex3DBox(phi, x, y, z, samples);
+  T mn = samples[0][0][0], mx = samples[0][0][0];
+  for (int i = 0; i < 2; ++i)  // x outermost, then y, then z: the order of the minima
+    for (int j = 0; j < 2; ++j)
+      for (int k = 0; k < 2; ++k) {
+        mn = Min(mn, samples[i][j][k]);
+        mx = Max(mx, samples[i][j][k]);
       }
-  const T r = Correct(CubicSample(phi1, q), CubicSample(phi, c), CubicSample(phiBar, c));
+  const T r = Correct(CubicSampleOf(phi1, q), CubicSampleOf(phi, c), CubicSampleOf(phiBar, c));
   return Max(mn, Min(r, mx));
 }
 
@@ -127,14 +135,14 @@ bool OnFace(const GridCell& cell, const cudaExtent& res) {
          cell.z == 0 || cell.z == res.depth - 1;
 }
 
-float VortexLength(float3 p) {
-  const float4 w = Fetch(vort_tex, p);
+float VortexLength(const GridCell& cell, Offset o) {
+  const float4 w = FetchAt(vort_tex, cell, o);
   return std::sqrt(w.x * w.x + w.y * w.y + w.z * w.z);
 }
 
 // The velocity of a neighbour, or its obstacle velocity when it is an obstacle.
-float4 BoundaryVelocity(float3 p) {
-  return IsObstacle(p) ? Fetch(obsVel_tex, p) : Fetch(vel_tex, p);
+float4 BoundaryVelocity(const GridCell& cell, Offset o) {
+  return IsObstacle(cell, o) ? FetchAt(obsVel_tex, cell, o) : FetchAt(vel_tex, cell, o);
 }
 
 constexpr float confinementBias = 1.0f / 4096.0f;  // keeps the gradient from being zero
@@ -147,48 +155,39 @@ struct FaceNeighbours {
 };
 
 template <typename Sampler>
-auto ReadFaceNeighbours(float3 c, Sampler sample) -> FaceNeighbours<decltype(sample(c))> {
-  return {sample(Shift(c, -1, 0, 0)), sample(Shift(c, 1, 0, 0)), sample(Shift(c, 0, -1, 0)),
-          sample(Shift(c, 0, 1, 0)),  sample(Shift(c, 0, 0, -1)), sample(Shift(c, 0, 0, 1))};
+auto ReadFaceNeighbours(const GridCell& cell, Sampler sample)
+    -> FaceNeighbours<decltype(sample(cell, here))> {
+  return {sample(cell, toL), sample(cell, toR), sample(cell, toD),
+          sample(cell, toU), sample(cell, toF), sample(cell, toB)};
 }
 
-}  // namespace
+// The kernel bodies: what the thread of one cell does.
 
-float CubicSample(const texture<float, 3>& field, float3 p) { return CubicSampleOf(field, p); }
-
-float4 CubicSample(const texture<float4, 3>& field, float3 p) { return CubicSampleOf(field, p); }
-
-void AdvectVel(float4* vel, float timestep, float density, float3 invGridSize, cudaExtent res,
-               int bx) {
-  GridCell cell;
-  if (!DecodeCell(res, bx, cell)) return;
-  if (IsObstacle(cell.centre)) {
+void AdvectVelBody(const GridCell& cell, const cudaExtent& res, float4* vel, float timestep,
+                   float density, float3 invGridSize) {
+  if (IsObstacle(cell, here)) {
     vel[cell.idx] = make_float4(0, 0, 0, 0);
     return;
   }
   const float3 departure = BackTrace(cell.centre, timestep, invGridSize, res);
-  const float4 u = CubicSample(vel_tex, departure);
+  const float4 u = CubicSampleOf(vel_tex, departure);
   const float k = 1.0f - density * timestep;
   vel[cell.idx] = make_float4(k * u.x, k * u.y, k * u.z, k);
 }
 
-void AdvectDensity(float* dens, float timestep, float density, float3 invGridSize,
-                   cudaExtent res, int bx) {
-  GridCell cell;
-  if (!DecodeCell(res, bx, cell)) return;
-  if (IsObstacle(cell.centre)) {
+void AdvectDensityBody(const GridCell& cell, const cudaExtent& res, float* dens, float timestep,
+                       float density, float3 invGridSize) {
+  if (IsObstacle(cell, here)) {
     dens[cell.idx] = 0.0f;
     return;
   }
   const float3 departure = BackTrace(cell.centre, timestep, invGridSize, res);
-  dens[cell.idx] = CubicSample(dens_tex, departure) * (1.0f - density * timestep);
+  dens[cell.idx] = CubicSampleOf(dens_tex, departure) * (1.0f - density * timestep);
 }
 
-void AdvectVelMacCormack(float4* vel, float timestep, float /*density*/, float3 invGridSize,
-                         cudaExtent res, int bx) {
-  GridCell cell;
-  if (!DecodeCell(res, bx, cell)) return;
-  if (IsObstacle(cell.centre)) {
+void AdvectVelMacCormackBody(const GridCell& cell, const cudaExtent& res, float4* vel,
+                             float timestep, float /*density*/, float3 invGridSize) {
+  if (IsObstacle(cell, here)) {
     vel[cell.idx] = make_float4(0, 0, 0, 0);
     return;
   }
@@ -196,11 +195,9 @@ void AdvectVelMacCormack(float4* vel, float timestep, float /*density*/, float3 
       MacCormack(phi_tex, phi1_tex, phiBar_tex, cell.centre, timestep, invGridSize, res);
 }
 
-void AdvectDensMacCormack(float* dens, float timestep, float /*density*/, float3 invGridSize,
-                          cudaExtent res, int bx) {
-  GridCell cell;
-  if (!DecodeCell(res, bx, cell)) return;
-  if (IsObstacle(cell.centre)) {
+void AdvectDensMacCormackBody(const GridCell& cell, const cudaExtent& res, float* dens,
+                              float timestep, float /*density*/, float3 invGridSize) {
+  if (IsObstacle(cell, here)) {
     dens[cell.idx] = 0.0f;
     return;
   }
@@ -208,58 +205,46 @@ void AdvectDensMacCormack(float* dens, float timestep, float /*density*/, float3
                               invGridSize, res);
 }
 
-void CreateBorder(float4* obs, float4* obsVel, cudaExtent res, int bx) {
-  GridCell cell;
-  if (!DecodeCell(res, bx, cell)) return;
+void CreateBorderBody(const GridCell& cell, const cudaExtent& res, float4* obs, float4* obsVel) {
   obs[cell.idx] = make_float4(0, 0, 0, 0);
   obsVel[cell.idx] = make_float4(0, 0, 0, 0);
   if (OnFace(cell, res)) obs[cell.idx] = make_float4(1, 1, 1, 1);
 }
 
-void AddVelocity(float4* vel, float strength, float radius, float3 position, cudaExtent res,
-                 int bx) {
-  GridCell cell;
-  if (!DecodeCell(res, bx, cell)) return;
+void AddVelocityBody(const GridCell& cell, const cudaExtent& /*res*/, float4* vel,
+                     float strength, float radius, float3 position) {
   const float e = std::exp(-SquaredDistance(position, cell) / radius);
   vel[cell.idx].x += strength * e;
   vel[cell.idx].y += strength * e;
 }
 
-void AddDensity(float* dens, float timestep, float radius, float amount, float3 position,
-                cudaExtent res, int bx) {
-  GridCell cell;
-  if (!DecodeCell(res, bx, cell)) return;
+void AddDensityBody(const GridCell& cell, const cudaExtent& /*res*/, float* dens, float timestep,
+                    float radius, float amount, float3 position) {
   const float e = std::exp(-SquaredDistance(position, cell) / radius);
   dens[cell.idx] += 0.625f * e * (timestep * amount);
 }
 
-void AddDensityBuoy(float4* vel, float timestep, float strength, float3 dir, cudaExtent res,
-                    int bx) {
-  GridCell cell;
-  if (!DecodeCell(res, bx, cell)) return;
-  const float p = Fetch(pres_tex, cell.centre);
-  const float d = Fetch(dens_tex, cell.centre);
+void AddDensityBuoyBody(const GridCell& cell, const cudaExtent& /*res*/, float4* vel,
+                        float timestep, float strength, float3 dir) {
+  const float p = FetchAt(pres_tex, cell, here);
+  const float d = FetchAt(dens_tex, cell, here);
   const float force = strength * (timestep * p);
   vel[cell.idx].x -= d * dir.x * force;
   vel[cell.idx].y -= d * dir.y * force;
   vel[cell.idx].z -= d * dir.z * force;
 }
 
-void Vorticity(float4* vort, cudaExtent res, int bx) {
-  GridCell cell;
-  if (!DecodeCell(res, bx, cell)) return;
-  const auto [L, R, D, U, F, B] = ReadFaceNeighbours(cell.centre, BoundaryVelocity);
+void VorticityBody(const GridCell& cell, const cudaExtent& /*res*/, float4* vort) {
+  const auto [L, R, D, U, F, B] = ReadFaceNeighbours(cell, BoundaryVelocity);
   vort[cell.idx] = make_float4(0.5f * ((U.z - D.z) - (B.y - F.y)),
                                0.5f * ((B.x - F.x) - (R.z - L.z)),
                                0.5f * ((R.y - L.y) - (U.x - D.x)), 0.0f);
 }
 
-void Confinement(float4* conf, float timestep, float strength, cudaExtent res, int bx) {
-  GridCell cell;
-  if (!DecodeCell(res, bx, cell)) return;
-  const float3 c = cell.centre;
-  const float4 w = Fetch(vort_tex, c);
-  const auto [wL, wR, wD, wU, wF, wB] = ReadFaceNeighbours(c, VortexLength);
+void ConfinementBody(const GridCell& cell, const cudaExtent& res, float4* conf, float timestep,
+                     float strength) {
+  const float4 w = FetchAt(vort_tex, cell, here);
+  const auto [wL, wR, wD, wU, wF, wB] = ReadFaceNeighbours(cell, VortexLength);
   const float3 eta = make_float3(
       static_cast<float>(res.width) * (wR - wL) * 0.5f + confinementBias,
       static_cast<float>(res.height) * (wU - wD) * 0.5f + confinementBias,
@@ -272,58 +257,168 @@ void Confinement(float4* conf, float timestep, float strength, cudaExtent res, i
   conf[cell.idx].z += strength * (N.x * w.y - N.y * w.x) * timestep;
 }
 
-void Divergence(float* div, cudaExtent res, int bx) {
-  GridCell cell;
-  if (!DecodeCell(res, bx, cell)) return;
-  const auto [L, R, D, U, F, B] = ReadFaceNeighbours(cell.centre, BoundaryVelocity);
+void DivergenceBody(const GridCell& cell, const cudaExtent& /*res*/, float* div) {
+  const auto [L, R, D, U, F, B] = ReadFaceNeighbours(cell, BoundaryVelocity);
   div[cell.idx] = 0.5f * ((R.x - L.x) + (U.y - D.y) + (B.z - F.z));
 }
 
-void Jacobi(float* pres, cudaExtent res, int bx) {
-  GridCell cell;
-  if (!DecodeCell(res, bx, cell)) return;
-  const float3 c = cell.centre;
-  const float pC = Fetch(pres_tex, c);
-  auto neighbour = [&](float3 p) { return IsObstacle(p) ? pC : Fetch(pres_tex, p); };
-  float s = neighbour(Shift(c, -1, 0, 0)) + neighbour(Shift(c, 1, 0, 0));
-  s += neighbour(Shift(c, 0, -1, 0));
-  s += neighbour(Shift(c, 0, 1, 0));
-  s += neighbour(Shift(c, 0, 0, -1));
-  s += neighbour(Shift(c, 0, 0, 1));
-  s -= Fetch(div_tex, c);
+void JacobiBody(const GridCell& cell, const cudaExtent& /*res*/, float* pres) {
+  const float pC = FetchAt(pres_tex, cell, here);
+  auto neighbour = [&](Offset o) { return IsObstacle(cell, o) ? pC : FetchAt(pres_tex, cell, o); };
+  float s = neighbour(toL) + neighbour(toR);
+  s += neighbour(toD);
+  s += neighbour(toU);
+  s += neighbour(toF);
+  s += neighbour(toB);
+  s -= FetchAt(div_tex, cell, here);
   pres[cell.idx] = s / 6.0f;
 }
 
-void Projection(float4* vel, cudaExtent res, int bx) {
-  GridCell cell;
-  if (!DecodeCell(res, bx, cell)) return;
-  const float3 c = cell.centre;
-  const float4 oC = Fetch(obsVel_tex, c);
-  const float pC = Fetch(pres_tex, c);
-  const float3 pointL = Shift(c, -1, 0, 0), pointR = Shift(c, 1, 0, 0);
-  const float3 pointD = Shift(c, 0, -1, 0), pointU = Shift(c, 0, 1, 0);
-  const float3 pointF = Shift(c, 0, 0, -1), pointB = Shift(c, 0, 0, 1);
-  float pL = Fetch(pres_tex, pointL), pR = Fetch(pres_tex, pointR);
-  float pD = Fetch(pres_tex, pointD), pU = Fetch(pres_tex, pointU);
-  float pF = Fetch(pres_tex, pointF), pB = Fetch(pres_tex, pointB);
+void ProjectionBody(const GridCell& cell, const cudaExtent& /*res*/, float4* vel) {
+  const float4 oC = FetchAt(obsVel_tex, cell, here);
+  const float pC = FetchAt(pres_tex, cell, here);
+  float pL = FetchAt(pres_tex, cell, toL), pR = FetchAt(pres_tex, cell, toR);
+  float pD = FetchAt(pres_tex, cell, toD), pU = FetchAt(pres_tex, cell, toU);
+  float pF = FetchAt(pres_tex, cell, toF), pB = FetchAt(pres_tex, cell, toB);
   float3 vObs = make_float3(oC.x, oC.y, oC.z);
   float3 mask = make_float3(1, 1, 1);
-  if (IsObstacle(pointL)) { pL = pC; vObs.x = Fetch(obsVel_tex, pointL).x; mask.x = 0; }
-  if (IsObstacle(pointR)) { pR = pC; vObs.x = Fetch(obsVel_tex, pointR).x; mask.x = 0; }
-  if (IsObstacle(pointU)) { pU = pC; vObs.y = Fetch(obsVel_tex, pointU).y; mask.y = 0; }
-  if (IsObstacle(pointD)) { pD = pC; vObs.y = Fetch(obsVel_tex, pointD).y; mask.y = 0; }
-  if (IsObstacle(pointF)) { pF = pC; vObs.z = Fetch(obsVel_tex, pointF).z; mask.z = 0; }
-  if (IsObstacle(pointB)) { pB = pC; vObs.z = Fetch(obsVel_tex, pointB).z; mask.z = 0; }
-  const float4 v = Fetch(vel_tex, c);
+  auto obstacleVelocity = [&](Offset o) { return FetchAt(obsVel_tex, cell, o); };
+  if (IsObstacle(cell, toL)) { pL = pC; vObs.x = obstacleVelocity(toL).x; mask.x = 0; }
+  if (IsObstacle(cell, toR)) { pR = pC; vObs.x = obstacleVelocity(toR).x; mask.x = 0; }
+  if (IsObstacle(cell, toU)) { pU = pC; vObs.y = obstacleVelocity(toU).y; mask.y = 0; }
+  if (IsObstacle(cell, toD)) { pD = pC; vObs.y = obstacleVelocity(toD).y; mask.y = 0; }
+  if (IsObstacle(cell, toF)) { pF = pC; vObs.z = obstacleVelocity(toF).z; mask.z = 0; }
+  if (IsObstacle(cell, toB)) { pB = pC; vObs.z = obstacleVelocity(toB).z; mask.z = 0; }
+  const float4 v = FetchAt(vel_tex, cell, here);
   vel[cell.idx] = make_float4(mask.x * (v.x - 0.5f * (pR - pL)) + vObs.x,
                               mask.y * (v.y - 0.5f * (pU - pD)) + vObs.y,
                               mask.z * (v.z - 0.5f * (pB - pF)) + vObs.z, oC.w + v.w);
 }
 
-void CopyDens(float* vel, cudaExtent res, int bx) {
-  GridCell cell;
-  if (!DecodeCell(res, bx, cell)) return;
-  vel[cell.idx] = Fetch(dens_tex, cell.centre);
+void CopyDensBody(const GridCell& cell, const cudaExtent& /*res*/, float* vel) {
+  vel[cell.idx] = FetchAt(dens_tex, cell, here);
 }
+
+}  // namespace
+
+float CubicSample(const texture<float, 3>& field, float3 p) { return CubicSampleOf(field, p); }
+
+float4 CubicSample(const texture<float4, 3>& field, float3 p) { return CubicSampleOf(field, p); }
+
+void AdvectVel(float4* vel, float timestep, float density, float3 invGridSize, cudaExtent res, int bx) {
+  RunOnThreadCell<AdvectVelBody>(res, bx, vel, timestep, density, invGridSize);
+}
+
+void AdvectDensity(float* dens, float timestep, float density, float3 invGridSize, cudaExtent res, int bx) {
+  RunOnThreadCell<AdvectDensityBody>(res, bx, dens, timestep, density, invGridSize);
+}
+
+void AdvectVelMacCormack(float4* vel, float timestep, float density, float3 invGridSize, cudaExtent res, int bx) {
+  RunOnThreadCell<AdvectVelMacCormackBody>(res, bx, vel, timestep, density, invGridSize);
+}
+
+void AdvectDensMacCormack(float* dens, float timestep, float density, float3 invGridSize, cudaExtent res, int bx) {
+  RunOnThreadCell<AdvectDensMacCormackBody>(res, bx, dens, timestep, density, invGridSize);
+}
+
+void CreateBorder(float4* obs, float4* obsVel, cudaExtent res, int bx) {
+  RunOnThreadCell<CreateBorderBody>(res, bx, obs, obsVel);
+}
+
+void AddVelocity(float4* vel, float strength, float radius, float3 position, cudaExtent res, int bx) {
+  RunOnThreadCell<AddVelocityBody>(res, bx, vel, strength, radius, position);
+}
+
+void AddDensity(float* dens, float timestep, float radius, float amount, float3 position, cudaExtent res, int bx) {
+  RunOnThreadCell<AddDensityBody>(res, bx, dens, timestep, radius, amount, position);
+}
+
+void AddDensityBuoy(float4* vel, float timestep, float strength, float3 dir, cudaExtent res, int bx) {
+  RunOnThreadCell<AddDensityBuoyBody>(res, bx, vel, timestep, strength, dir);
+}
+
+void Vorticity(float4* vort, cudaExtent res, int bx) {
+  RunOnThreadCell<VorticityBody>(res, bx, vort);
+}
+
+void Confinement(float4* conf, float timestep, float strength, cudaExtent res, int bx) {
+  RunOnThreadCell<ConfinementBody>(res, bx, conf, timestep, strength);
+}
+
+void Divergence(float* div, cudaExtent res, int bx) {
+  RunOnThreadCell<DivergenceBody>(res, bx, div);
+}
+
+void Jacobi(float* pres, cudaExtent res, int bx) {
+  RunOnThreadCell<JacobiBody>(res, bx, pres);
+}
+
+void Projection(float4* vel, cudaExtent res, int bx) {
+  RunOnThreadCell<ProjectionBody>(res, bx, vel);
+}
+
+void CopyDens(float* vel, cudaExtent res, int bx) {
+  RunOnThreadCell<CopyDensBody>(res, bx, vel);
+}
+
+namespace launch {
+
+void AdvectVel(float4* vel, float timestep, float density, float3 invGridSize, cudaExtent res) {
+  LaunchCellKernel<AdvectVelBody>(res, vel, timestep, density, invGridSize);
+}
+
+void AdvectDensity(float* dens, float timestep, float density, float3 invGridSize, cudaExtent res) {
+  LaunchCellKernel<AdvectDensityBody>(res, dens, timestep, density, invGridSize);
+}
+
+void AdvectVelMacCormack(float4* vel, float timestep, float density, float3 invGridSize, cudaExtent res) {
+  LaunchCellKernel<AdvectVelMacCormackBody>(res, vel, timestep, density, invGridSize);
+}
+
+void AdvectDensMacCormack(float* dens, float timestep, float density, float3 invGridSize, cudaExtent res) {
+  LaunchCellKernel<AdvectDensMacCormackBody>(res, dens, timestep, density, invGridSize);
+}
+
+void CreateBorder(float4* obs, float4* obsVel, cudaExtent res) {
+  LaunchCellKernel<CreateBorderBody>(res, obs, obsVel);
+}
+
+void AddVelocity(float4* vel, float strength, float radius, float3 position, cudaExtent res) {
+  LaunchCellKernel<AddVelocityBody>(res, vel, strength, radius, position);
+}
+
+void AddDensity(float* dens, float timestep, float radius, float amount, float3 position, cudaExtent res) {
+  LaunchCellKernel<AddDensityBody>(res, dens, timestep, radius, amount, position);
+}
+
+void AddDensityBuoy(float4* vel, float timestep, float strength, float3 dir, cudaExtent res) {
+  LaunchCellKernel<AddDensityBuoyBody>(res, vel, timestep, strength, dir);
+}
+
+void Vorticity(float4* vort, cudaExtent res) {
+  LaunchCellKernel<VorticityBody>(res, vort);
+}
+
+void Confinement(float4* conf, float timestep, float strength, cudaExtent res) {
+  LaunchCellKernel<ConfinementBody>(res, conf, timestep, strength);
+}
+
+void Divergence(float* div, cudaExtent res) {
+  LaunchCellKernel<DivergenceBody>(res, div);
+}
+
+void Jacobi(float* pres, cudaExtent res) {
+  LaunchCellKernel<JacobiBody>(res, pres);
+}
+
+void Projection(float4* vel, cudaExtent res) {
+  LaunchCellKernel<ProjectionBody>(res, vel);
+}
+
+void CopyDens(float* vel, cudaExtent res) {
+  LaunchCellKernel<CopyDensBody>(res, vel);
+}
+
+}  // namespace launch
 
 }  // namespace lumivane
