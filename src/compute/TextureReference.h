@@ -296,6 +296,35 @@ LUMIVANE_FETCH_INLINE T BlendTaps(const textureReference::Binding& b, const Axis
   return Lane::Store(Blend(near, far, tz.weight));
 }
 
+// The taps of a box's two coordinates per axis when all of them lie inside the array (texel
+// coordinates): what LinearTaps gives there, without its clamps. False leaves them to it.
+LUMIVANE_FETCH_INLINE bool InteriorBoxTaps(const textureReference::Binding& b, const float (&x)[2],
+                                           const float (&y)[2], const float (&z)[2],
+                                           AxisTaps (&tx)[2], AxisTaps (&ty)[2],
+                                           AxisTaps (&tz)[2]) {
+  const __m128 low = _mm_sub_ps(_mm_set_ps(0.5f, z[0], y[0], x[0]), _mm_set1_ps(0.5f));
+  const __m128 high = _mm_sub_ps(_mm_set_ps(0.5f, z[1], y[1], x[1]), _mm_set1_ps(0.5f));
+  const __m128 limit = _mm_load_ps(b.lastIndex);
+  // NaN fails both comparisons.
+  const __m128 inside =
+      _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(low, _mm_setzero_ps()), _mm_cmplt_ps(low, limit)),
+                 _mm_and_ps(_mm_cmpge_ps(high, _mm_setzero_ps()), _mm_cmplt_ps(high, limit)));
+  if (_mm_movemask_ps(inside) != 0xF) return false;
+  alignas(16) int first[2][4];
+  alignas(16) float weight[2][4];
+  const __m128i lowFirst = _mm_cvttps_epi32(low), highFirst = _mm_cvttps_epi32(high);
+  _mm_store_si128(reinterpret_cast<__m128i*>(first[0]), lowFirst);
+  _mm_store_si128(reinterpret_cast<__m128i*>(first[1]), highFirst);
+  _mm_store_ps(weight[0], _mm_sub_ps(low, _mm_cvtepi32_ps(lowFirst)));
+  _mm_store_ps(weight[1], _mm_sub_ps(high, _mm_cvtepi32_ps(highFirst)));
+  for (int corner = 0; corner < 2; ++corner) {
+    tx[corner] = {first[corner][0], first[corner][0] + 1, weight[corner][0]};
+    ty[corner] = {first[corner][1], first[corner][1] + 1, weight[corner][1]};
+    tz[corner] = {first[corner][2], first[corner][2] + 1, weight[corner][2]};
+  }
+  return true;
+}
+
 // Every other fetch: faces, outside the array, NaN, normalized coordinates, point filtering.
 template <typename T>
 __attribute__((noinline)) T GeneralFetch3D(const textureReference::Binding& b, float x, float y, float z) {
@@ -329,7 +358,38 @@ LUMIVANE_FETCH_INLINE T tex3DTexel(const texture<T, 3>& reference, int x, int y,
   using namespace compute_detail;
   const textureReference::Binding& b = reference.binding;
   if (b.texels == nullptr) return T{};
+  if (static_cast<unsigned>(x) < static_cast<unsigned>(b.size[0]) &&
+      static_cast<unsigned>(y) < static_cast<unsigned>(b.size[1]) &&
+      static_cast<unsigned>(z) < static_cast<unsigned>(b.size[2]))
+    return reinterpret_cast<const T*>(b.texels)[static_cast<std::size_t>(z) * b.slice +
+                                                static_cast<std::size_t>(y) * b.row +
+                                                static_cast<std::size_t>(x)];
   return Texel<T>(b, AddressIndex(b, 0, x), AddressIndex(b, 1, y), AddressIndex(b, 2, z));
+}
+
+// A texel and its six face neighbours, as tex3DTexel reads each of them.
+template <typename T>
+struct TexelStencil {
+  T centre, L, R, D, U, F, B;  // -x, +x, -y, +y, -z, +z
+};
+
+// The stencil around texel (x, y, z) with one bounds test where all seven lie inside.
+template <typename T>
+LUMIVANE_FETCH_INLINE TexelStencil<T> tex3DStencil(const texture<T, 3>& reference, int x, int y,
+                                                   int z) {
+  const textureReference::Binding& b = reference.binding;
+  if (b.texels != nullptr && x >= 1 && y >= 1 && z >= 1 && x + 1 < b.size[0] &&
+      y + 1 < b.size[1] && z + 1 < b.size[2]) {
+    const T* c = reinterpret_cast<const T*>(b.texels) + static_cast<std::size_t>(z) * b.slice +
+                 static_cast<std::size_t>(y) * b.row + static_cast<std::size_t>(x);
+    const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(b.row);
+    const std::ptrdiff_t slice = static_cast<std::ptrdiff_t>(b.slice);
+    return {c[0], c[-1], c[1], c[-row], c[row], c[-slice], c[slice]};
+  }
+  return {tex3DTexel(reference, x, y, z),     tex3DTexel(reference, x - 1, y, z),
+          tex3DTexel(reference, x + 1, y, z), tex3DTexel(reference, x, y - 1, z),
+          tex3DTexel(reference, x, y + 1, z), tex3DTexel(reference, x, y, z - 1),
+          tex3DTexel(reference, x, y, z + 1)};
 }
 
 // tex3D at the eight corners of a box, corners[i][j][k] at (x[i], y[j], z[k]), bit for bit;
@@ -342,9 +402,13 @@ LUMIVANE_FETCH_INLINE void tex3DBox(const texture<T, 3>& reference, const float 
   const textureReference::Binding& b = reference.binding;
   if constexpr (isFilterable<T>) {
     if (b.texels != nullptr && b.linear) {
-      const AxisTaps tx[2] = {LinearTaps(b, 0, x[0]), LinearTaps(b, 0, x[1])};
-      const AxisTaps ty[2] = {LinearTaps(b, 1, y[0]), LinearTaps(b, 1, y[1])};
-      const AxisTaps tz[2] = {LinearTaps(b, 2, z[0]), LinearTaps(b, 2, z[1])};
+      AxisTaps tx[2], ty[2], tz[2];
+      if (!b.interiorFastPath || !InteriorBoxTaps(b, x, y, z, tx, ty, tz))
+        for (int corner = 0; corner < 2; ++corner) {
+          tx[corner] = LinearTaps(b, 0, x[corner]);
+          ty[corner] = LinearTaps(b, 1, y[corner]);
+          tz[corner] = LinearTaps(b, 2, z[corner]);
+        }
       for (int i = 0; i < 2; ++i)
         for (int j = 0; j < 2; ++j)
           for (int k = 0; k < 2; ++k) corners[i][j][k] = BlendTaps<T>(b, tx[i], ty[j], tz[k]);

@@ -104,7 +104,8 @@ void RunOnThreadCell(const cudaExtent& res, int bx, const Arguments&... argument
 // loop; the cells and what each writes are those of LaunchGridKernel.
 template <auto Body, typename... Arguments>
 void LaunchCellKernel(const cudaExtent& res, const Arguments&... arguments) {
-  LaunchOverCells(res, [&](unsigned int x, unsigned int y, unsigned int z) {
+  LaunchOverCells(res, [&](unsigned int x, unsigned int y, unsigned int z)
+                           __attribute__((always_inline)) {
     Body(MakeCell(res, x, y, z), res, arguments...);
   });
 }

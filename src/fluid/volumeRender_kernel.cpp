@@ -29,31 +29,37 @@ std::array<textureReference*, 13> FieldTextures() {
 
 namespace {
 
-// A whole number of cells from a cell centre a fetch returns one texel: read it directly.
-struct Offset {
-  int dx, dy, dz;
-};
-constexpr Offset here{0, 0, 0};
-constexpr Offset toL{-1, 0, 0}, toR{1, 0, 0}, toD{0, -1, 0}, toU{0, 1, 0}, toF{0, 0, -1},
-    toB{0, 0, 1};
+// Kernel code is inlined into the launch's cell loop whatever the optimiser's size budget, as a
+// GPU compiler inlines device functions.
+#define LUMIVANE_KERNEL_INLINE inline __attribute__((always_inline))
+#define LUMIVANE_KERNEL_LAMBDA __attribute__((always_inline))
 
+// A fetch at a cell centre, or a whole number of cells from it, returns one texel: read it
+// directly.
 template <typename T>
-inline __attribute__((always_inline)) T FetchAt(const texture<T, 3>& field, const GridCell& cell,
-                                                Offset o) {
-  return tex3DTexel(field, static_cast<int>(cell.x) + o.dx, static_cast<int>(cell.y) + o.dy,
-                    static_cast<int>(cell.z) + o.dz);
+LUMIVANE_KERNEL_INLINE T FetchAt(const texture<T, 3>& field, const GridCell& cell) {
+  return tex3DTexel(field, static_cast<int>(cell.x), static_cast<int>(cell.y),
+                    static_cast<int>(cell.z));
 }
 
-bool IsObstacle(const GridCell& cell, Offset o) { return FetchAt(obs_tex, cell, o).x > 0.0f; }
+// The cell's texel and those of its face neighbours L, R, D, U, F, B.
+template <typename T>
+LUMIVANE_KERNEL_INLINE TexelStencil<T> StencilAt(const texture<T, 3>& field,
+                                                 const GridCell& cell) {
+  return tex3DStencil(field, static_cast<int>(cell.x), static_cast<int>(cell.y),
+                      static_cast<int>(cell.z));
+}
 
-float Lerp(float a, float b, float t) { return a + t * (b - a); }
+LUMIVANE_KERNEL_INLINE bool IsObstacle(const float4& obstacle) { return obstacle.x > 0.0f; }
 
-float4 Lerp(const float4& a, const float4& b, float t) {
+LUMIVANE_KERNEL_INLINE float Lerp(float a, float b, float t) { return a + t * (b - a); }
+
+LUMIVANE_KERNEL_INLINE float4 Lerp(const float4& a, const float4& b, float t) {
   return {Lerp(a.x, b.x, t), Lerp(a.y, b.y, t), Lerp(a.z, b.z, t), Lerp(a.w, b.w, t)};
 }
 
 template <typename T>
-T CubicSampleOf(const texture<T, 3>& field, float3 p) {
+LUMIVANE_KERNEL_INLINE T CubicSampleOf(const texture<T, 3>& field, float3 p) {
   const float4 hx = tex1D(tex_hg, p.x - 0.5f);
   const float4 hy = tex1D(tex_hg, p.y - 0.5f);
   const float4 hz = tex1D(tex_hg, p.z - 0.5f);
@@ -62,14 +68,14 @@ T CubicSampleOf(const texture<T, 3>& field, float3 p) {
   const float z[2] = {p.z - hz.x, p.z + hz.y};
   T corners[2][2][2];
   tex3DBox(field, x, y, z, corners);
-  auto alongZ = [&](int i, int j) { return Lerp(corners[i][j][0], corners[i][j][1], hz.w); };
-  auto alongY = [&](int i) { return Lerp(alongZ(i, 0), alongZ(i, 1), hy.w); };
+  auto alongZ = [&](int i, int j) LUMIVANE_KERNEL_LAMBDA { return Lerp(corners[i][j][0], corners[i][j][1], hz.w); };
+  auto alongY = [&](int i) LUMIVANE_KERNEL_LAMBDA { return Lerp(alongZ(i, 0), alongZ(i, 1), hy.w); };
   return Lerp(alongY(0), alongY(1), hx.w);
 }
 
 // The departure point of the cell centre c: one step back along the cubic-sampled velocity,
 // converted from world units to cells.
-float3 BackTrace(float3 c, float timestep, float3 invGridSize, const cudaExtent& res) {
+LUMIVANE_KERNEL_INLINE float3 BackTrace(float3 c, float timestep, float3 invGridSize, const cudaExtent& res) {
   const float4 v = CubicSampleOf(vel_tex, c);
   const float dx = static_cast<float>(res.width) * invGridSize.x * timestep * v.x;
   const float dy = static_cast<float>(res.height) * invGridSize.y * timestep * v.y;
@@ -78,7 +84,7 @@ float3 BackTrace(float3 c, float timestep, float3 invGridSize, const cudaExtent&
 }
 
 // The point rounded to a multiple of 1/W per axis (in texel units, so finer than a cell).
-float3 Snap(float3 p, const cudaExtent& res) {
+LUMIVANE_KERNEL_INLINE float3 Snap(float3 p, const cudaExtent& res) {
   const float w = static_cast<float>(res.width);
   const float h = static_cast<float>(res.height);
   const float d = static_cast<float>(res.depth);
@@ -86,17 +92,17 @@ float3 Snap(float3 p, const cudaExtent& res) {
           std::floor(d * p.z + 0.5f) / d};
 }
 
-float Min(float a, float b) { return std::fmin(a, b); }
-float Max(float a, float b) { return std::fmax(a, b); }
-float4 Min(const float4& a, const float4& b) {
+LUMIVANE_KERNEL_INLINE float Min(float a, float b) { return std::fmin(a, b); }
+LUMIVANE_KERNEL_INLINE float Max(float a, float b) { return std::fmax(a, b); }
+LUMIVANE_KERNEL_INLINE float4 Min(const float4& a, const float4& b) {
   return {Min(a.x, b.x), Min(a.y, b.y), Min(a.z, b.z), Min(a.w, b.w)};
 }
-float4 Max(const float4& a, const float4& b) {
+LUMIVANE_KERNEL_INLINE float4 Max(const float4& a, const float4& b) {
   return {Max(a.x, b.x), Max(a.y, b.y), Max(a.z, b.z), Max(a.w, b.w)};
 }
 
-float Correct(float phi1, float phi, float phiBar) { return phi1 + 0.5f * (phi - phiBar); }
-float4 Correct(const float4& phi1, const float4& phi, const float4& phiBar) {
+LUMIVANE_KERNEL_INLINE float Correct(float phi1, float phi, float phiBar) { return phi1 + 0.5f * (phi - phiBar); }
+LUMIVANE_KERNEL_INLINE float4 Correct(const float4& phi1, const float4& phi, const float4& phiBar) {
   return {Correct(phi1.x, phi.x, phiBar.x), Correct(phi1.y, phi.y, phiBar.y),
           Correct(phi1.z, phi.z, phiBar.z), Correct(phi1.w, phi.w, phiBar.w)};
 }
@@ -104,7 +110,7 @@ float4 Correct(const float4& phi1, const float4& phi, const float4& phiBar) {
 // The MacCormack step shared by velocity and density: the corrected value at the snapped
 // departure point, limited to the range of phi around it.
 template <typename T>
-T MacCormack(const texture<T, 3>& phi, const texture<T, 3>& phi1, const texture<T, 3>& phiBar,
+LUMIVANE_KERNEL_INLINE T MacCormack(const texture<T, 3>& phi, const texture<T, 3>& phi1, const texture<T, 3>& phiBar,
              float3 c, float timestep, float3 invGridSize, const cudaExtent& res) {
   const float3 q = Snap(BackTrace(c, timestep, invGridSize, res), res);
   const float x[2] = {q.x - invGridSize.x, q.x + invGridSize.x};
@@ -123,49 +129,51 @@ T MacCormack(const texture<T, 3>& phi, const texture<T, 3>& phi1, const texture<
   return Max(mn, Min(r, mx));
 }
 
-float SquaredDistance(float3 position, const GridCell& cell) {
+LUMIVANE_KERNEL_INLINE float SquaredDistance(float3 position, const GridCell& cell) {
   const float dx = position.x - static_cast<float>(cell.x);
   const float dy = position.y - static_cast<float>(cell.y);
   const float dz = position.z - static_cast<float>(cell.z);
   return dx * dx + dy * dy + dz * dz;
 }
 
-bool OnFace(const GridCell& cell, const cudaExtent& res) {
+LUMIVANE_KERNEL_INLINE bool OnFace(const GridCell& cell, const cudaExtent& res) {
   return cell.x == 0 || cell.x == res.width - 1 || cell.y == 0 || cell.y == res.height - 1 ||
          cell.z == 0 || cell.z == res.depth - 1;
 }
 
-float VortexLength(const GridCell& cell, Offset o) {
-  const float4 w = FetchAt(vort_tex, cell, o);
+LUMIVANE_KERNEL_INLINE float VortexLength(const float4& w) {
   return std::sqrt(w.x * w.x + w.y * w.y + w.z * w.z);
-}
-
-// The velocity of a neighbour, or its obstacle velocity when it is an obstacle.
-float4 BoundaryVelocity(const GridCell& cell, Offset o) {
-  return IsObstacle(cell, o) ? FetchAt(obsVel_tex, cell, o) : FetchAt(vel_tex, cell, o);
 }
 
 constexpr float confinementBias = 1.0f / 4096.0f;  // keeps the gradient from being zero
 
-// What a sampler reads at the six face neighbours of a cell centre: left, right, down, up,
-// front, back. The samplers only read, so the order of the reads changes nothing.
+// A value per face neighbour: left, right, down, up, front, back.
 template <typename T>
 struct FaceNeighbours {
   T L, R, D, U, F, B;
 };
 
-template <typename Sampler>
-auto ReadFaceNeighbours(const GridCell& cell, Sampler sample)
-    -> FaceNeighbours<decltype(sample(cell, here))> {
-  return {sample(cell, toL), sample(cell, toR), sample(cell, toD),
-          sample(cell, toU), sample(cell, toF), sample(cell, toB)};
+// f of each face neighbour's texels, one from each stencil.
+template <typename Function, typename... Texels>
+LUMIVANE_KERNEL_INLINE auto FaceWise(Function f, const TexelStencil<Texels>&... stencils)
+    -> FaceNeighbours<decltype(f(stencils.L...))> {
+  return {f(stencils.L...), f(stencils.R...), f(stencils.D...),
+          f(stencils.U...), f(stencils.F...), f(stencils.B...)};
+}
+
+// The velocity of each neighbour, or its obstacle velocity where it is an obstacle.
+LUMIVANE_KERNEL_INLINE FaceNeighbours<float4> BoundaryVelocities(const GridCell& cell) {
+  return FaceWise(
+      [](const float4& obstacle, const float4& obstacleVelocity, const float4& velocity)
+          LUMIVANE_KERNEL_LAMBDA { return IsObstacle(obstacle) ? obstacleVelocity : velocity; },
+      StencilAt(obs_tex, cell), StencilAt(obsVel_tex, cell), StencilAt(vel_tex, cell));
 }
 
 // The kernel bodies: what the thread of one cell does.
 
-void AdvectVelBody(const GridCell& cell, const cudaExtent& res, float4* vel, float timestep,
+LUMIVANE_KERNEL_INLINE void AdvectVelBody(const GridCell& cell, const cudaExtent& res, float4* vel, float timestep,
                    float density, float3 invGridSize) {
-  if (IsObstacle(cell, here)) {
+  if (IsObstacle(FetchAt(obs_tex, cell))) {
     vel[cell.idx] = make_float4(0, 0, 0, 0);
     return;
   }
@@ -175,9 +183,9 @@ void AdvectVelBody(const GridCell& cell, const cudaExtent& res, float4* vel, flo
   vel[cell.idx] = make_float4(k * u.x, k * u.y, k * u.z, k);
 }
 
-void AdvectDensityBody(const GridCell& cell, const cudaExtent& res, float* dens, float timestep,
+LUMIVANE_KERNEL_INLINE void AdvectDensityBody(const GridCell& cell, const cudaExtent& res, float* dens, float timestep,
                        float density, float3 invGridSize) {
-  if (IsObstacle(cell, here)) {
+  if (IsObstacle(FetchAt(obs_tex, cell))) {
     dens[cell.idx] = 0.0f;
     return;
   }
@@ -185,9 +193,9 @@ void AdvectDensityBody(const GridCell& cell, const cudaExtent& res, float* dens,
   dens[cell.idx] = CubicSampleOf(dens_tex, departure) * (1.0f - density * timestep);
 }
 
-void AdvectVelMacCormackBody(const GridCell& cell, const cudaExtent& res, float4* vel,
+LUMIVANE_KERNEL_INLINE void AdvectVelMacCormackBody(const GridCell& cell, const cudaExtent& res, float4* vel,
                              float timestep, float /*density*/, float3 invGridSize) {
-  if (IsObstacle(cell, here)) {
+  if (IsObstacle(FetchAt(obs_tex, cell))) {
     vel[cell.idx] = make_float4(0, 0, 0, 0);
     return;
   }
@@ -195,9 +203,9 @@ void AdvectVelMacCormackBody(const GridCell& cell, const cudaExtent& res, float4
       MacCormack(phi_tex, phi1_tex, phiBar_tex, cell.centre, timestep, invGridSize, res);
 }
 
-void AdvectDensMacCormackBody(const GridCell& cell, const cudaExtent& res, float* dens,
+LUMIVANE_KERNEL_INLINE void AdvectDensMacCormackBody(const GridCell& cell, const cudaExtent& res, float* dens,
                               float timestep, float /*density*/, float3 invGridSize) {
-  if (IsObstacle(cell, here)) {
+  if (IsObstacle(FetchAt(obs_tex, cell))) {
     dens[cell.idx] = 0.0f;
     return;
   }
@@ -205,46 +213,47 @@ void AdvectDensMacCormackBody(const GridCell& cell, const cudaExtent& res, float
                               invGridSize, res);
 }
 
-void CreateBorderBody(const GridCell& cell, const cudaExtent& res, float4* obs, float4* obsVel) {
+LUMIVANE_KERNEL_INLINE void CreateBorderBody(const GridCell& cell, const cudaExtent& res, float4* obs, float4* obsVel) {
   obs[cell.idx] = make_float4(0, 0, 0, 0);
   obsVel[cell.idx] = make_float4(0, 0, 0, 0);
   if (OnFace(cell, res)) obs[cell.idx] = make_float4(1, 1, 1, 1);
 }
 
-void AddVelocityBody(const GridCell& cell, const cudaExtent& /*res*/, float4* vel,
+LUMIVANE_KERNEL_INLINE void AddVelocityBody(const GridCell& cell, const cudaExtent& /*res*/, float4* vel,
                      float strength, float radius, float3 position) {
   const float e = std::exp(-SquaredDistance(position, cell) / radius);
   vel[cell.idx].x += strength * e;
   vel[cell.idx].y += strength * e;
 }
 
-void AddDensityBody(const GridCell& cell, const cudaExtent& /*res*/, float* dens, float timestep,
+LUMIVANE_KERNEL_INLINE void AddDensityBody(const GridCell& cell, const cudaExtent& /*res*/, float* dens, float timestep,
                     float radius, float amount, float3 position) {
   const float e = std::exp(-SquaredDistance(position, cell) / radius);
   dens[cell.idx] += 0.625f * e * (timestep * amount);
 }
 
-void AddDensityBuoyBody(const GridCell& cell, const cudaExtent& /*res*/, float4* vel,
+LUMIVANE_KERNEL_INLINE void AddDensityBuoyBody(const GridCell& cell, const cudaExtent& /*res*/, float4* vel,
                         float timestep, float strength, float3 dir) {
-  const float p = FetchAt(pres_tex, cell, here);
-  const float d = FetchAt(dens_tex, cell, here);
+  const float p = FetchAt(pres_tex, cell);
+  const float d = FetchAt(dens_tex, cell);
   const float force = strength * (timestep * p);
   vel[cell.idx].x -= d * dir.x * force;
   vel[cell.idx].y -= d * dir.y * force;
   vel[cell.idx].z -= d * dir.z * force;
 }
 
-void VorticityBody(const GridCell& cell, const cudaExtent& /*res*/, float4* vort) {
-  const auto [L, R, D, U, F, B] = ReadFaceNeighbours(cell, BoundaryVelocity);
+LUMIVANE_KERNEL_INLINE void VorticityBody(const GridCell& cell, const cudaExtent& /*res*/, float4* vort) {
+  const auto [L, R, D, U, F, B] = BoundaryVelocities(cell);
   vort[cell.idx] = make_float4(0.5f * ((U.z - D.z) - (B.y - F.y)),
                                0.5f * ((B.x - F.x) - (R.z - L.z)),
                                0.5f * ((R.y - L.y) - (U.x - D.x)), 0.0f);
 }
 
-void ConfinementBody(const GridCell& cell, const cudaExtent& res, float4* conf, float timestep,
+LUMIVANE_KERNEL_INLINE void ConfinementBody(const GridCell& cell, const cudaExtent& res, float4* conf, float timestep,
                      float strength) {
-  const float4 w = FetchAt(vort_tex, cell, here);
-  const auto [wL, wR, wD, wU, wF, wB] = ReadFaceNeighbours(cell, VortexLength);
+  const TexelStencil<float4> vortex = StencilAt(vort_tex, cell);
+  const float4 w = vortex.centre;
+  const auto [wL, wR, wD, wU, wF, wB] = FaceWise(VortexLength, vortex);
   const float3 eta = make_float3(
       static_cast<float>(res.width) * (wR - wL) * 0.5f + confinementBias,
       static_cast<float>(res.height) * (wU - wD) * 0.5f + confinementBias,
@@ -257,46 +266,52 @@ void ConfinementBody(const GridCell& cell, const cudaExtent& res, float4* conf, 
   conf[cell.idx].z += strength * (N.x * w.y - N.y * w.x) * timestep;
 }
 
-void DivergenceBody(const GridCell& cell, const cudaExtent& /*res*/, float* div) {
-  const auto [L, R, D, U, F, B] = ReadFaceNeighbours(cell, BoundaryVelocity);
+LUMIVANE_KERNEL_INLINE void DivergenceBody(const GridCell& cell, const cudaExtent& /*res*/, float* div) {
+  const auto [L, R, D, U, F, B] = BoundaryVelocities(cell);
   div[cell.idx] = 0.5f * ((R.x - L.x) + (U.y - D.y) + (B.z - F.z));
 }
 
-void JacobiBody(const GridCell& cell, const cudaExtent& /*res*/, float* pres) {
-  const float pC = FetchAt(pres_tex, cell, here);
-  auto neighbour = [&](Offset o) { return IsObstacle(cell, o) ? pC : FetchAt(pres_tex, cell, o); };
-  float s = neighbour(toL) + neighbour(toR);
-  s += neighbour(toD);
-  s += neighbour(toU);
-  s += neighbour(toF);
-  s += neighbour(toB);
-  s -= FetchAt(div_tex, cell, here);
+LUMIVANE_KERNEL_INLINE void JacobiBody(const GridCell& cell, const cudaExtent& /*res*/,
+                                       float* pres) {
+  const TexelStencil<float> p = StencilAt(pres_tex, cell);
+  const auto n = FaceWise(
+      [&](const float4& obstacle, float pressure) LUMIVANE_KERNEL_LAMBDA {
+        return IsObstacle(obstacle) ? p.centre : pressure;
+      },
+      StencilAt(obs_tex, cell), p);
+  float s = n.L + n.R;
+  s += n.D;
+  s += n.U;
+  s += n.F;
+  s += n.B;
+  s -= FetchAt(div_tex, cell);
   pres[cell.idx] = s / 6.0f;
 }
 
-void ProjectionBody(const GridCell& cell, const cudaExtent& /*res*/, float4* vel) {
-  const float4 oC = FetchAt(obsVel_tex, cell, here);
-  const float pC = FetchAt(pres_tex, cell, here);
-  float pL = FetchAt(pres_tex, cell, toL), pR = FetchAt(pres_tex, cell, toR);
-  float pD = FetchAt(pres_tex, cell, toD), pU = FetchAt(pres_tex, cell, toU);
-  float pF = FetchAt(pres_tex, cell, toF), pB = FetchAt(pres_tex, cell, toB);
+LUMIVANE_KERNEL_INLINE void ProjectionBody(const GridCell& cell, const cudaExtent& /*res*/,
+                                           float4* vel) {
+  const TexelStencil<float4> obs = StencilAt(obs_tex, cell);
+  const TexelStencil<float4> obsVel = StencilAt(obsVel_tex, cell);
+  const TexelStencil<float> p = StencilAt(pres_tex, cell);
+  const float4 oC = obsVel.centre;
+  const float pC = p.centre;
+  float pL = p.L, pR = p.R, pD = p.D, pU = p.U, pF = p.F, pB = p.B;
   float3 vObs = make_float3(oC.x, oC.y, oC.z);
   float3 mask = make_float3(1, 1, 1);
-  auto obstacleVelocity = [&](Offset o) { return FetchAt(obsVel_tex, cell, o); };
-  if (IsObstacle(cell, toL)) { pL = pC; vObs.x = obstacleVelocity(toL).x; mask.x = 0; }
-  if (IsObstacle(cell, toR)) { pR = pC; vObs.x = obstacleVelocity(toR).x; mask.x = 0; }
-  if (IsObstacle(cell, toU)) { pU = pC; vObs.y = obstacleVelocity(toU).y; mask.y = 0; }
-  if (IsObstacle(cell, toD)) { pD = pC; vObs.y = obstacleVelocity(toD).y; mask.y = 0; }
-  if (IsObstacle(cell, toF)) { pF = pC; vObs.z = obstacleVelocity(toF).z; mask.z = 0; }
-  if (IsObstacle(cell, toB)) { pB = pC; vObs.z = obstacleVelocity(toB).z; mask.z = 0; }
-  const float4 v = FetchAt(vel_tex, cell, here);
+  if (IsObstacle(obs.L)) { pL = pC; vObs.x = obsVel.L.x; mask.x = 0; }
+  if (IsObstacle(obs.R)) { pR = pC; vObs.x = obsVel.R.x; mask.x = 0; }
+  if (IsObstacle(obs.U)) { pU = pC; vObs.y = obsVel.U.y; mask.y = 0; }
+  if (IsObstacle(obs.D)) { pD = pC; vObs.y = obsVel.D.y; mask.y = 0; }
+  if (IsObstacle(obs.F)) { pF = pC; vObs.z = obsVel.F.z; mask.z = 0; }
+  if (IsObstacle(obs.B)) { pB = pC; vObs.z = obsVel.B.z; mask.z = 0; }
+  const float4 v = FetchAt(vel_tex, cell);
   vel[cell.idx] = make_float4(mask.x * (v.x - 0.5f * (pR - pL)) + vObs.x,
                               mask.y * (v.y - 0.5f * (pU - pD)) + vObs.y,
                               mask.z * (v.z - 0.5f * (pB - pF)) + vObs.z, oC.w + v.w);
 }
 
-void CopyDensBody(const GridCell& cell, const cudaExtent& /*res*/, float* vel) {
-  vel[cell.idx] = FetchAt(dens_tex, cell, here);
+LUMIVANE_KERNEL_INLINE void CopyDensBody(const GridCell& cell, const cudaExtent& /*res*/, float* vel) {
+  vel[cell.idx] = FetchAt(dens_tex, cell);
 }
 
 }  // namespace
