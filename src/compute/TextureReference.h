@@ -352,7 +352,8 @@ LUMIVANE_FETCH_INLINE T tex3D(const texture<T, 3>& reference, float x, float y, 
 
 // What a fetch at the centre of texel (x, y, z) returns, as one load: that texel, its indices
 // addressed per axis as the reference does (clamped; wrapped with normalized coordinates). In
-// texel coordinates this is tex3D at (x + 0.5, y + 0.5, z + 0.5), bit for bit, with any filter.
+// texel coordinates this is tex3D at (x + 0.5, y + 0.5, z + 0.5), bit for bit, with any filter,
+// for every texel up to two beyond the faces.
 template <typename T>
 LUMIVANE_FETCH_INLINE T tex3DTexel(const texture<T, 3>& reference, int x, int y, int z) {
   using namespace compute_detail;
