@@ -5,23 +5,13 @@
 #include "compute/Arrays.h"
 #include "compute/Team.h"
 #include "compute/ThreadPolicy.h"
+#include "compute/VectorClones.h"
 
 // Launches over the cells of a 3D grid with the kernel known at compile time: body(x, y, z) is
 // called once per cell, the cell indices passed as values, x innermost, the rows (y, z) split
 // across the team. The kernel is inlined into the row loop, so the compiler sees the whole of
 // it; a grid kernel written for a GPU's thread decoding visits the same cells.
 //
-// On x86-64 the row loop exists twice, for baseline x86-64 and for x86-64-v3 (AVX2); the
-// loader picks the second where the CPU has it, so older machines never meet an illegal
-// instruction. Both give the same bits: the build never contracts a multiply and an add
-// (-ffp-contract=off), and everything else is IEEE single precision either way.
-
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define LUMIVANE_VECTOR_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
-#else
-#define LUMIVANE_VECTOR_CLONES
-#endif
-
 namespace lumivane {
 
 namespace compute_detail {
