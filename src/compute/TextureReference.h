@@ -387,10 +387,16 @@ LUMIVANE_FETCH_INLINE TexelStencil<T> tex3DStencil(const texture<T, 3>& referenc
     const std::ptrdiff_t slice = static_cast<std::ptrdiff_t>(b.slice);
     return {c[0], c[-1], c[1], c[-row], c[row], c[-slice], c[slice]};
   }
-  return {tex3DTexel(reference, x, y, z),     tex3DTexel(reference, x - 1, y, z),
-          tex3DTexel(reference, x + 1, y, z), tex3DTexel(reference, x, y - 1, z),
-          tex3DTexel(reference, x, y + 1, z), tex3DTexel(reference, x, y, z - 1),
-          tex3DTexel(reference, x, y, z + 1)};
+  if (b.texels == nullptr) return {};
+  // At the faces: each axis's three indices addressed once.
+  using compute_detail::AddressIndex;
+  const int xs[3] = {AddressIndex(b, 0, x - 1), AddressIndex(b, 0, x), AddressIndex(b, 0, x + 1)};
+  const int ys[3] = {AddressIndex(b, 1, y - 1), AddressIndex(b, 1, y), AddressIndex(b, 1, y + 1)};
+  const int zs[3] = {AddressIndex(b, 2, z - 1), AddressIndex(b, 2, z), AddressIndex(b, 2, z + 1)};
+  auto at = [&](int i, int j, int k) __attribute__((always_inline)) {
+    return compute_detail::Texel<T>(b, xs[i], ys[j], zs[k]);
+  };
+  return {at(1, 1, 1), at(0, 1, 1), at(2, 1, 1), at(1, 0, 1), at(1, 2, 1), at(1, 1, 0), at(1, 1, 2)};
 }
 
 // tex3D at the eight corners of a box, corners[i][j][k] at (x[i], y[j], z[k]), bit for bit;
