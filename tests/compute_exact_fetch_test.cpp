@@ -31,9 +31,12 @@ bool SameBits(const float4& a, const float4& b) {
 
 // Random values with the awkward ones mixed in.
 float Value(std::mt19937& random) {
-  static const float special[] = {0.0f, -0.0f, std::numeric_limits<float>::infinity(),
+  static const float special[] = {0.0f,
+                                  -0.0f,
+                                  std::numeric_limits<float>::infinity(),
                                   -std::numeric_limits<float>::infinity(),
-                                  std::numeric_limits<float>::quiet_NaN(), 1e-40f};
+                                  std::numeric_limits<float>::quiet_NaN(),
+                                  1e-40f};
   std::uniform_int_distribution<int> pick(0, 11);
   const int choice = pick(random);
   if (choice < 6) return special[choice];

@@ -35,11 +35,11 @@ class Launchers : public ::testing::Test {
               cudaSuccess);
     arrays_.push_back(array);
     BindTextureWithArrayFormat(tex_hg, array);
-    for (texture<float4, 3>* t : {&vel_tex, &obsVel_tex, &vort_tex, &phi_tex, &phi1_tex,
-                                  &phiBar_tex})
+    for (texture<float4, 3>* t :
+         {&vel_tex, &obsVel_tex, &vort_tex, &phi_tex, &phi1_tex, &phiBar_tex})
       Bind(*t, RandomField<float4>(-3, 3));
-    for (texture<float, 3>* t : {&dens_tex, &pres_tex, &div_tex, &phiDens_tex, &phi1Dens_tex,
-                                 &phiBarDens_tex})
+    for (texture<float, 3>* t :
+         {&dens_tex, &pres_tex, &div_tex, &phiDens_tex, &phi1Dens_tex, &phiBarDens_tex})
       Bind(*t, RandomField<float>(-3, 3));
     // Obstacles on the faces and scattered inside.
     std::vector<float4> obstacles = RandomField<float4>(-1, 1);

@@ -22,9 +22,8 @@ texture<float, 3> phiBarDens_tex;
 texture<float4, 1> tex_hg;
 
 std::array<textureReference*, 13> FieldTextures() {
-  return {&vel_tex,  &dens_tex,  &pres_tex,   &div_tex,     &obs_tex,      &obsVel_tex,
-          &vort_tex, &phi_tex,   &phi1_tex,   &phiBar_tex,  &phiDens_tex,  &phi1Dens_tex,
-          &phiBarDens_tex};
+  return {&vel_tex, &dens_tex, &pres_tex,   &div_tex,     &obs_tex,      &obsVel_tex,    &vort_tex,
+          &phi_tex, &phi1_tex, &phiBar_tex, &phiDens_tex, &phi1Dens_tex, &phiBarDens_tex};
 }
 
 namespace {
@@ -44,8 +43,7 @@ LUMIVANE_KERNEL_INLINE T FetchAt(const texture<T, 3>& field, const GridCell& cel
 
 // The cell's texel and those of its face neighbours L, R, D, U, F, B.
 template <typename T>
-LUMIVANE_KERNEL_INLINE TexelStencil<T> StencilAt(const texture<T, 3>& field,
-                                                 const GridCell& cell) {
+LUMIVANE_KERNEL_INLINE TexelStencil<T> StencilAt(const texture<T, 3>& field, const GridCell& cell) {
   return tex3DStencil(field, static_cast<int>(cell.x), static_cast<int>(cell.y),
                       static_cast<int>(cell.z));
 }
@@ -68,14 +66,18 @@ LUMIVANE_KERNEL_INLINE T CubicSampleOf(const texture<T, 3>& field, float3 p) {
   const float z[2] = {p.z - hz.x, p.z + hz.y};
   T corners[2][2][2];
   tex3DBox(field, x, y, z, corners);
-  auto alongZ = [&](int i, int j) LUMIVANE_KERNEL_LAMBDA { return Lerp(corners[i][j][0], corners[i][j][1], hz.w); };
-  auto alongY = [&](int i) LUMIVANE_KERNEL_LAMBDA { return Lerp(alongZ(i, 0), alongZ(i, 1), hy.w); };
+  auto alongZ = [&](int i, int j) LUMIVANE_KERNEL_LAMBDA {
+    return Lerp(corners[i][j][0], corners[i][j][1], hz.w);
+  };
+  auto alongY = [&](int i)
+                    LUMIVANE_KERNEL_LAMBDA { return Lerp(alongZ(i, 0), alongZ(i, 1), hy.w); };
   return Lerp(alongY(0), alongY(1), hx.w);
 }
 
 // The departure point of the cell centre c: one step back along the cubic-sampled velocity,
 // converted from world units to cells.
-LUMIVANE_KERNEL_INLINE float3 BackTrace(float3 c, float timestep, float3 invGridSize, const cudaExtent& res) {
+LUMIVANE_KERNEL_INLINE float3 BackTrace(float3 c, float timestep, float3 invGridSize,
+                                        const cudaExtent& res) {
   const float4 v = CubicSampleOf(vel_tex, c);
   const float dx = static_cast<float>(res.width) * invGridSize.x * timestep * v.x;
   const float dy = static_cast<float>(res.height) * invGridSize.y * timestep * v.y;
@@ -101,7 +103,9 @@ LUMIVANE_KERNEL_INLINE float4 Max(const float4& a, const float4& b) {
   return {Max(a.x, b.x), Max(a.y, b.y), Max(a.z, b.z), Max(a.w, b.w)};
 }
 
-LUMIVANE_KERNEL_INLINE float Correct(float phi1, float phi, float phiBar) { return phi1 + 0.5f * (phi - phiBar); }
+LUMIVANE_KERNEL_INLINE float Correct(float phi1, float phi, float phiBar) {
+  return phi1 + 0.5f * (phi - phiBar);
+}
 LUMIVANE_KERNEL_INLINE float4 Correct(const float4& phi1, const float4& phi, const float4& phiBar) {
   return {Correct(phi1.x, phi.x, phiBar.x), Correct(phi1.y, phi.y, phiBar.y),
           Correct(phi1.z, phi.z, phiBar.z), Correct(phi1.w, phi.w, phiBar.w)};
@@ -110,8 +114,9 @@ LUMIVANE_KERNEL_INLINE float4 Correct(const float4& phi1, const float4& phi, con
 // The MacCormack step shared by velocity and density: the corrected value at the snapped
 // departure point, limited to the range of phi around it.
 template <typename T>
-LUMIVANE_KERNEL_INLINE T MacCormack(const texture<T, 3>& phi, const texture<T, 3>& phi1, const texture<T, 3>& phiBar,
-             float3 c, float timestep, float3 invGridSize, const cudaExtent& res) {
+LUMIVANE_KERNEL_INLINE T MacCormack(const texture<T, 3>& phi, const texture<T, 3>& phi1,
+                                    const texture<T, 3>& phiBar, float3 c, float timestep,
+                                    float3 invGridSize, const cudaExtent& res) {
   const float3 q = Snap(BackTrace(c, timestep, invGridSize, res), res);
   const float x[2] = {q.x - invGridSize.x, q.x + invGridSize.x};
   const float y[2] = {q.y - invGridSize.y, q.y + invGridSize.y};
@@ -171,8 +176,8 @@ LUMIVANE_KERNEL_INLINE FaceNeighbours<float4> BoundaryVelocities(const GridCell&
 
 // The kernel bodies: what the thread of one cell does.
 
-LUMIVANE_KERNEL_INLINE void AdvectVelBody(const GridCell& cell, const cudaExtent& res, float4* vel, float timestep,
-                   float density, float3 invGridSize) {
+LUMIVANE_KERNEL_INLINE void AdvectVelBody(const GridCell& cell, const cudaExtent& res, float4* vel,
+                                          float timestep, float density, float3 invGridSize) {
   if (IsObstacle(FetchAt(obs_tex, cell))) {
     vel[cell.idx] = make_float4(0, 0, 0, 0);
     return;
@@ -183,8 +188,9 @@ LUMIVANE_KERNEL_INLINE void AdvectVelBody(const GridCell& cell, const cudaExtent
   vel[cell.idx] = make_float4(k * u.x, k * u.y, k * u.z, k);
 }
 
-LUMIVANE_KERNEL_INLINE void AdvectDensityBody(const GridCell& cell, const cudaExtent& res, float* dens, float timestep,
-                       float density, float3 invGridSize) {
+LUMIVANE_KERNEL_INLINE void AdvectDensityBody(const GridCell& cell, const cudaExtent& res,
+                                              float* dens, float timestep, float density,
+                                              float3 invGridSize) {
   if (IsObstacle(FetchAt(obs_tex, cell))) {
     dens[cell.idx] = 0.0f;
     return;
@@ -193,8 +199,9 @@ LUMIVANE_KERNEL_INLINE void AdvectDensityBody(const GridCell& cell, const cudaEx
   dens[cell.idx] = CubicSampleOf(dens_tex, departure) * (1.0f - density * timestep);
 }
 
-LUMIVANE_KERNEL_INLINE void AdvectVelMacCormackBody(const GridCell& cell, const cudaExtent& res, float4* vel,
-                             float timestep, float /*density*/, float3 invGridSize) {
+LUMIVANE_KERNEL_INLINE void AdvectVelMacCormackBody(const GridCell& cell, const cudaExtent& res,
+                                                    float4* vel, float timestep, float /*density*/,
+                                                    float3 invGridSize) {
   if (IsObstacle(FetchAt(obs_tex, cell))) {
     vel[cell.idx] = make_float4(0, 0, 0, 0);
     return;
@@ -203,8 +210,9 @@ LUMIVANE_KERNEL_INLINE void AdvectVelMacCormackBody(const GridCell& cell, const 
       MacCormack(phi_tex, phi1_tex, phiBar_tex, cell.centre, timestep, invGridSize, res);
 }
 
-LUMIVANE_KERNEL_INLINE void AdvectDensMacCormackBody(const GridCell& cell, const cudaExtent& res, float* dens,
-                              float timestep, float /*density*/, float3 invGridSize) {
+LUMIVANE_KERNEL_INLINE void AdvectDensMacCormackBody(const GridCell& cell, const cudaExtent& res,
+                                                     float* dens, float timestep, float /*density*/,
+                                                     float3 invGridSize) {
   if (IsObstacle(FetchAt(obs_tex, cell))) {
     dens[cell.idx] = 0.0f;
     return;
@@ -213,27 +221,31 @@ LUMIVANE_KERNEL_INLINE void AdvectDensMacCormackBody(const GridCell& cell, const
                               invGridSize, res);
 }
 
-LUMIVANE_KERNEL_INLINE void CreateBorderBody(const GridCell& cell, const cudaExtent& res, float4* obs, float4* obsVel) {
+LUMIVANE_KERNEL_INLINE void CreateBorderBody(const GridCell& cell, const cudaExtent& res,
+                                             float4* obs, float4* obsVel) {
   obs[cell.idx] = make_float4(0, 0, 0, 0);
   obsVel[cell.idx] = make_float4(0, 0, 0, 0);
   if (OnFace(cell, res)) obs[cell.idx] = make_float4(1, 1, 1, 1);
 }
 
-LUMIVANE_KERNEL_INLINE void AddVelocityBody(const GridCell& cell, const cudaExtent& /*res*/, float4* vel,
-                     float strength, float radius, float3 position) {
+LUMIVANE_KERNEL_INLINE void AddVelocityBody(const GridCell& cell, const cudaExtent& /*res*/,
+                                            float4* vel, float strength, float radius,
+                                            float3 position) {
   const float e = std::exp(-SquaredDistance(position, cell) / radius);
   vel[cell.idx].x += strength * e;
   vel[cell.idx].y += strength * e;
 }
 
-LUMIVANE_KERNEL_INLINE void AddDensityBody(const GridCell& cell, const cudaExtent& /*res*/, float* dens, float timestep,
-                    float radius, float amount, float3 position) {
+LUMIVANE_KERNEL_INLINE void AddDensityBody(const GridCell& cell, const cudaExtent& /*res*/,
+                                           float* dens, float timestep, float radius, float amount,
+                                           float3 position) {
   const float e = std::exp(-SquaredDistance(position, cell) / radius);
   dens[cell.idx] += 0.625f * e * (timestep * amount);
 }
 
-LUMIVANE_KERNEL_INLINE void AddDensityBuoyBody(const GridCell& cell, const cudaExtent& /*res*/, float4* vel,
-                        float timestep, float strength, float3 dir) {
+LUMIVANE_KERNEL_INLINE void AddDensityBuoyBody(const GridCell& cell, const cudaExtent& /*res*/,
+                                               float4* vel, float timestep, float strength,
+                                               float3 dir) {
   const float p = FetchAt(pres_tex, cell);
   const float d = FetchAt(dens_tex, cell);
   const float force = strength * (timestep * p);
@@ -242,31 +254,32 @@ LUMIVANE_KERNEL_INLINE void AddDensityBuoyBody(const GridCell& cell, const cudaE
   vel[cell.idx].z -= d * dir.z * force;
 }
 
-LUMIVANE_KERNEL_INLINE void VorticityBody(const GridCell& cell, const cudaExtent& /*res*/, float4* vort) {
+LUMIVANE_KERNEL_INLINE void VorticityBody(const GridCell& cell, const cudaExtent& /*res*/,
+                                          float4* vort) {
   const auto [L, R, D, U, F, B] = BoundaryVelocities(cell);
-  vort[cell.idx] = make_float4(0.5f * ((U.z - D.z) - (B.y - F.y)),
-                               0.5f * ((B.x - F.x) - (R.z - L.z)),
-                               0.5f * ((R.y - L.y) - (U.x - D.x)), 0.0f);
+  vort[cell.idx] =
+      make_float4(0.5f * ((U.z - D.z) - (B.y - F.y)), 0.5f * ((B.x - F.x) - (R.z - L.z)),
+                  0.5f * ((R.y - L.y) - (U.x - D.x)), 0.0f);
 }
 
-LUMIVANE_KERNEL_INLINE void ConfinementBody(const GridCell& cell, const cudaExtent& res, float4* conf, float timestep,
-                     float strength) {
+LUMIVANE_KERNEL_INLINE void ConfinementBody(const GridCell& cell, const cudaExtent& res,
+                                            float4* conf, float timestep, float strength) {
   const TexelStencil<float4> vortex = StencilAt(vort_tex, cell);
   const float4 w = vortex.centre;
   const auto [wL, wR, wD, wU, wF, wB] = FaceWise(VortexLength, vortex);
-  const float3 eta = make_float3(
-      static_cast<float>(res.width) * (wR - wL) * 0.5f + confinementBias,
-      static_cast<float>(res.height) * (wU - wD) * 0.5f + confinementBias,
-      static_cast<float>(res.depth) * (wB - wF) * 0.5f + confinementBias);
+  const float3 eta =
+      make_float3(static_cast<float>(res.width) * (wR - wL) * 0.5f + confinementBias,
+                  static_cast<float>(res.height) * (wU - wD) * 0.5f + confinementBias,
+                  static_cast<float>(res.depth) * (wB - wF) * 0.5f + confinementBias);
   const float inverseLength = 1.0f / std::sqrt(eta.x * eta.x + eta.y * eta.y + eta.z * eta.z);
-  const float3 N = make_float3(eta.x * inverseLength, eta.y * inverseLength,
-                               eta.z * inverseLength);
+  const float3 N = make_float3(eta.x * inverseLength, eta.y * inverseLength, eta.z * inverseLength);
   conf[cell.idx].x += strength * (N.y * w.z - N.z * w.y) * timestep;
   conf[cell.idx].y += strength * (N.z * w.x - N.x * w.z) * timestep;
   conf[cell.idx].z += strength * (N.x * w.y - N.y * w.x) * timestep;
 }
 
-LUMIVANE_KERNEL_INLINE void DivergenceBody(const GridCell& cell, const cudaExtent& /*res*/, float* div) {
+LUMIVANE_KERNEL_INLINE void DivergenceBody(const GridCell& cell, const cudaExtent& /*res*/,
+                                           float* div) {
   const auto [L, R, D, U, F, B] = BoundaryVelocities(cell);
   div[cell.idx] = 0.5f * ((R.x - L.x) + (U.y - D.y) + (B.z - F.z));
 }
@@ -274,11 +287,10 @@ LUMIVANE_KERNEL_INLINE void DivergenceBody(const GridCell& cell, const cudaExten
 LUMIVANE_KERNEL_INLINE void JacobiBody(const GridCell& cell, const cudaExtent& /*res*/,
                                        float* pres) {
   const TexelStencil<float> p = StencilAt(pres_tex, cell);
-  const auto n = FaceWise(
-      [&](const float4& obstacle, float pressure) LUMIVANE_KERNEL_LAMBDA {
-        return IsObstacle(obstacle) ? p.centre : pressure;
-      },
-      StencilAt(obs_tex, cell), p);
+  const auto n =
+      FaceWise([&](const float4& obstacle, float pressure)
+                   LUMIVANE_KERNEL_LAMBDA { return IsObstacle(obstacle) ? p.centre : pressure; },
+               StencilAt(obs_tex, cell), p);
   float s = n.L + n.R;
   s += n.D;
   s += n.U;
@@ -298,19 +310,44 @@ LUMIVANE_KERNEL_INLINE void ProjectionBody(const GridCell& cell, const cudaExten
   float pL = p.L, pR = p.R, pD = p.D, pU = p.U, pF = p.F, pB = p.B;
   float3 vObs = make_float3(oC.x, oC.y, oC.z);
   float3 mask = make_float3(1, 1, 1);
-  if (IsObstacle(obs.L)) { pL = pC; vObs.x = obsVel.L.x; mask.x = 0; }
-  if (IsObstacle(obs.R)) { pR = pC; vObs.x = obsVel.R.x; mask.x = 0; }
-  if (IsObstacle(obs.U)) { pU = pC; vObs.y = obsVel.U.y; mask.y = 0; }
-  if (IsObstacle(obs.D)) { pD = pC; vObs.y = obsVel.D.y; mask.y = 0; }
-  if (IsObstacle(obs.F)) { pF = pC; vObs.z = obsVel.F.z; mask.z = 0; }
-  if (IsObstacle(obs.B)) { pB = pC; vObs.z = obsVel.B.z; mask.z = 0; }
+  if (IsObstacle(obs.L)) {
+    pL = pC;
+    vObs.x = obsVel.L.x;
+    mask.x = 0;
+  }
+  if (IsObstacle(obs.R)) {
+    pR = pC;
+    vObs.x = obsVel.R.x;
+    mask.x = 0;
+  }
+  if (IsObstacle(obs.U)) {
+    pU = pC;
+    vObs.y = obsVel.U.y;
+    mask.y = 0;
+  }
+  if (IsObstacle(obs.D)) {
+    pD = pC;
+    vObs.y = obsVel.D.y;
+    mask.y = 0;
+  }
+  if (IsObstacle(obs.F)) {
+    pF = pC;
+    vObs.z = obsVel.F.z;
+    mask.z = 0;
+  }
+  if (IsObstacle(obs.B)) {
+    pB = pC;
+    vObs.z = obsVel.B.z;
+    mask.z = 0;
+  }
   const float4 v = FetchAt(vel_tex, cell);
   vel[cell.idx] = make_float4(mask.x * (v.x - 0.5f * (pR - pL)) + vObs.x,
                               mask.y * (v.y - 0.5f * (pU - pD)) + vObs.y,
                               mask.z * (v.z - 0.5f * (pB - pF)) + vObs.z, oC.w + v.w);
 }
 
-LUMIVANE_KERNEL_INLINE void CopyDensBody(const GridCell& cell, const cudaExtent& /*res*/, float* vel) {
+LUMIVANE_KERNEL_INLINE void CopyDensBody(const GridCell& cell, const cudaExtent& /*res*/,
+                                         float* vel) {
   vel[cell.idx] = FetchAt(dens_tex, cell);
 }
 
@@ -320,19 +357,23 @@ float CubicSample(const texture<float, 3>& field, float3 p) { return CubicSample
 
 float4 CubicSample(const texture<float4, 3>& field, float3 p) { return CubicSampleOf(field, p); }
 
-void AdvectVel(float4* vel, float timestep, float density, float3 invGridSize, cudaExtent res, int bx) {
+void AdvectVel(float4* vel, float timestep, float density, float3 invGridSize, cudaExtent res,
+               int bx) {
   RunOnThreadCell<AdvectVelBody>(res, bx, vel, timestep, density, invGridSize);
 }
 
-void AdvectDensity(float* dens, float timestep, float density, float3 invGridSize, cudaExtent res, int bx) {
+void AdvectDensity(float* dens, float timestep, float density, float3 invGridSize, cudaExtent res,
+                   int bx) {
   RunOnThreadCell<AdvectDensityBody>(res, bx, dens, timestep, density, invGridSize);
 }
 
-void AdvectVelMacCormack(float4* vel, float timestep, float density, float3 invGridSize, cudaExtent res, int bx) {
+void AdvectVelMacCormack(float4* vel, float timestep, float density, float3 invGridSize,
+                         cudaExtent res, int bx) {
   RunOnThreadCell<AdvectVelMacCormackBody>(res, bx, vel, timestep, density, invGridSize);
 }
 
-void AdvectDensMacCormack(float* dens, float timestep, float density, float3 invGridSize, cudaExtent res, int bx) {
+void AdvectDensMacCormack(float* dens, float timestep, float density, float3 invGridSize,
+                          cudaExtent res, int bx) {
   RunOnThreadCell<AdvectDensMacCormackBody>(res, bx, dens, timestep, density, invGridSize);
 }
 
@@ -340,15 +381,18 @@ void CreateBorder(float4* obs, float4* obsVel, cudaExtent res, int bx) {
   RunOnThreadCell<CreateBorderBody>(res, bx, obs, obsVel);
 }
 
-void AddVelocity(float4* vel, float strength, float radius, float3 position, cudaExtent res, int bx) {
+void AddVelocity(float4* vel, float strength, float radius, float3 position, cudaExtent res,
+                 int bx) {
   RunOnThreadCell<AddVelocityBody>(res, bx, vel, strength, radius, position);
 }
 
-void AddDensity(float* dens, float timestep, float radius, float amount, float3 position, cudaExtent res, int bx) {
+void AddDensity(float* dens, float timestep, float radius, float amount, float3 position,
+                cudaExtent res, int bx) {
   RunOnThreadCell<AddDensityBody>(res, bx, dens, timestep, radius, amount, position);
 }
 
-void AddDensityBuoy(float4* vel, float timestep, float strength, float3 dir, cudaExtent res, int bx) {
+void AddDensityBuoy(float4* vel, float timestep, float strength, float3 dir, cudaExtent res,
+                    int bx) {
   RunOnThreadCell<AddDensityBuoyBody>(res, bx, vel, timestep, strength, dir);
 }
 
@@ -364,17 +408,13 @@ void Divergence(float* div, cudaExtent res, int bx) {
   RunOnThreadCell<DivergenceBody>(res, bx, div);
 }
 
-void Jacobi(float* pres, cudaExtent res, int bx) {
-  RunOnThreadCell<JacobiBody>(res, bx, pres);
-}
+void Jacobi(float* pres, cudaExtent res, int bx) { RunOnThreadCell<JacobiBody>(res, bx, pres); }
 
 void Projection(float4* vel, cudaExtent res, int bx) {
   RunOnThreadCell<ProjectionBody>(res, bx, vel);
 }
 
-void CopyDens(float* vel, cudaExtent res, int bx) {
-  RunOnThreadCell<CopyDensBody>(res, bx, vel);
-}
+void CopyDens(float* vel, cudaExtent res, int bx) { RunOnThreadCell<CopyDensBody>(res, bx, vel); }
 
 namespace launch {
 
@@ -386,11 +426,13 @@ void AdvectDensity(float* dens, float timestep, float density, float3 invGridSiz
   LaunchCellKernel<AdvectDensityBody>(res, dens, timestep, density, invGridSize);
 }
 
-void AdvectVelMacCormack(float4* vel, float timestep, float density, float3 invGridSize, cudaExtent res) {
+void AdvectVelMacCormack(float4* vel, float timestep, float density, float3 invGridSize,
+                         cudaExtent res) {
   LaunchCellKernel<AdvectVelMacCormackBody>(res, vel, timestep, density, invGridSize);
 }
 
-void AdvectDensMacCormack(float* dens, float timestep, float density, float3 invGridSize, cudaExtent res) {
+void AdvectDensMacCormack(float* dens, float timestep, float density, float3 invGridSize,
+                          cudaExtent res) {
   LaunchCellKernel<AdvectDensMacCormackBody>(res, dens, timestep, density, invGridSize);
 }
 
@@ -402,7 +444,8 @@ void AddVelocity(float4* vel, float strength, float radius, float3 position, cud
   LaunchCellKernel<AddVelocityBody>(res, vel, strength, radius, position);
 }
 
-void AddDensity(float* dens, float timestep, float radius, float amount, float3 position, cudaExtent res) {
+void AddDensity(float* dens, float timestep, float radius, float amount, float3 position,
+                cudaExtent res) {
   LaunchCellKernel<AddDensityBody>(res, dens, timestep, radius, amount, position);
 }
 
@@ -410,29 +453,19 @@ void AddDensityBuoy(float4* vel, float timestep, float strength, float3 dir, cud
   LaunchCellKernel<AddDensityBuoyBody>(res, vel, timestep, strength, dir);
 }
 
-void Vorticity(float4* vort, cudaExtent res) {
-  LaunchCellKernel<VorticityBody>(res, vort);
-}
+void Vorticity(float4* vort, cudaExtent res) { LaunchCellKernel<VorticityBody>(res, vort); }
 
 void Confinement(float4* conf, float timestep, float strength, cudaExtent res) {
   LaunchCellKernel<ConfinementBody>(res, conf, timestep, strength);
 }
 
-void Divergence(float* div, cudaExtent res) {
-  LaunchCellKernel<DivergenceBody>(res, div);
-}
+void Divergence(float* div, cudaExtent res) { LaunchCellKernel<DivergenceBody>(res, div); }
 
-void Jacobi(float* pres, cudaExtent res) {
-  LaunchCellKernel<JacobiBody>(res, pres);
-}
+void Jacobi(float* pres, cudaExtent res) { LaunchCellKernel<JacobiBody>(res, pres); }
 
-void Projection(float4* vel, cudaExtent res) {
-  LaunchCellKernel<ProjectionBody>(res, vel);
-}
+void Projection(float4* vel, cudaExtent res) { LaunchCellKernel<ProjectionBody>(res, vel); }
 
-void CopyDens(float* vel, cudaExtent res) {
-  LaunchCellKernel<CopyDensBody>(res, vel);
-}
+void CopyDens(float* vel, cudaExtent res) { LaunchCellKernel<CopyDensBody>(res, vel); }
 
 }  // namespace launch
 

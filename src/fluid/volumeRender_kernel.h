@@ -37,8 +37,8 @@ float4 CubicSample(const texture<float4, 3>& field, float3 p);
 // Advection (semi-Lagrangian and MacCormack). density is the dissipation rate.
 void AdvectVel(float4* vel, float timestep, float density, float3 invGridSize, cudaExtent res,
                int bx);
-void AdvectDensity(float* dens, float timestep, float density, float3 invGridSize,
-                   cudaExtent res, int bx);
+void AdvectDensity(float* dens, float timestep, float density, float3 invGridSize, cudaExtent res,
+                   int bx);
 void AdvectVelMacCormack(float4* vel, float timestep, float density, float3 invGridSize,
                          cudaExtent res, int bx);
 void AdvectDensMacCormack(float* dens, float timestep, float density, float3 invGridSize,
@@ -69,11 +69,14 @@ void CopyDens(float* vel, cudaExtent res, int bx);
 namespace launch {
 void AdvectVel(float4* vel, float timestep, float density, float3 invGridSize, cudaExtent res);
 void AdvectDensity(float* dens, float timestep, float density, float3 invGridSize, cudaExtent res);
-void AdvectVelMacCormack(float4* vel, float timestep, float density, float3 invGridSize, cudaExtent res);
-void AdvectDensMacCormack(float* dens, float timestep, float density, float3 invGridSize, cudaExtent res);
+void AdvectVelMacCormack(float4* vel, float timestep, float density, float3 invGridSize,
+                         cudaExtent res);
+void AdvectDensMacCormack(float* dens, float timestep, float density, float3 invGridSize,
+                          cudaExtent res);
 void CreateBorder(float4* obs, float4* obsVel, cudaExtent res);
 void AddVelocity(float4* vel, float strength, float radius, float3 position, cudaExtent res);
-void AddDensity(float* dens, float timestep, float radius, float amount, float3 position, cudaExtent res);
+void AddDensity(float* dens, float timestep, float radius, float amount, float3 position,
+                cudaExtent res);
 void AddDensityBuoy(float4* vel, float timestep, float strength, float3 dir, cudaExtent res);
 void Vorticity(float4* vort, cudaExtent res);
 void Confinement(float4* conf, float timestep, float strength, cudaExtent res);

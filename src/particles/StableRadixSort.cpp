@@ -24,7 +24,8 @@ struct Chunks {
 void CountKeyDigits(const float* keys, const Chunks& chunks,
                     std::array<std::vector<Buckets>, kPassCount>& counts) {
   for (auto& perChunk : counts) perChunk.assign(chunks.chunkCount, Buckets{});
-#pragma omp parallel for num_threads(chunks.chunkCount) schedule(static, 1) if (chunks.chunkCount > 1)
+#pragma omp parallel for num_threads(chunks.chunkCount) \
+    schedule(static, 1) if (chunks.chunkCount > 1)
   for (int chunk = 0; chunk < chunks.chunkCount; ++chunk) {
     Buckets& low = counts[0][chunk];
     Buckets& middle = counts[1][chunk];
@@ -42,7 +43,8 @@ void CountKeyDigits(const float* keys, const Chunks& chunks,
 // After a step the chunks hold other elements: their counts for the next pass.
 void CountRecordDigits(const Record* records, int pass, const Chunks& chunks,
                        std::vector<Buckets>& counts) {
-#pragma omp parallel for num_threads(chunks.chunkCount) schedule(static, 1) if (chunks.chunkCount > 1)
+#pragma omp parallel for num_threads(chunks.chunkCount) \
+    schedule(static, 1) if (chunks.chunkCount > 1)
   for (int chunk = 0; chunk < chunks.chunkCount; ++chunk) {
     Buckets& perChunk = counts[chunk];
     perChunk.fill(0);
@@ -77,7 +79,8 @@ void StartOffsets(const std::vector<Buckets>& counts, std::vector<Buckets>& offs
 template <typename ReadRecord>
 void Scatter(const Chunks& chunks, int pass, std::vector<Buckets>& offsets, Record* to,
              ReadRecord read) {
-#pragma omp parallel for num_threads(chunks.chunkCount) schedule(static, 1) if (chunks.chunkCount > 1)
+#pragma omp parallel for num_threads(chunks.chunkCount) \
+    schedule(static, 1) if (chunks.chunkCount > 1)
   for (int chunk = 0; chunk < chunks.chunkCount; ++chunk) {
     Buckets& next = offsets[chunk];
     const std::uint32_t end = chunks.End(chunk);
@@ -128,9 +131,8 @@ SortedRecords SortRecords(const float* keys, std::uint32_t count, int threads,
     if (step > 0 && chunks.chunkCount > 1) CountRecordDigits(from, pass, chunks, counts[pass]);
     StartOffsets(counts[pass], offsets);
     if (step == 0)
-      Scatter(chunks, pass, offsets, to, [keys](std::uint32_t i) {
-        return Record{OrderedKeyBits(keys[i])} << 32 | i;
-      });
+      Scatter(chunks, pass, offsets, to,
+              [keys](std::uint32_t i) { return Record{OrderedKeyBits(keys[i])} << 32 | i; });
     else
       Scatter(chunks, pass, offsets, to, [from](std::uint32_t i) { return from[i]; });
     sorted.records = to;

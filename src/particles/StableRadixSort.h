@@ -47,7 +47,9 @@ constexpr std::uint32_t Digit(std::uint32_t bits, int pass) {
 // in the low half. One 8-byte store per element and pass, whatever the payload.
 using Record = std::uint64_t;
 
-constexpr std::uint32_t RecordBits(Record record) { return static_cast<std::uint32_t>(record >> 32); }
+constexpr std::uint32_t RecordBits(Record record) {
+  return static_cast<std::uint32_t>(record >> 32);
+}
 constexpr std::uint32_t RecordPosition(Record record) { return static_cast<std::uint32_t>(record); }
 
 // Element i of the result is the input element RecordPosition(records[i]) with the key
@@ -87,10 +89,12 @@ void StableSortByFloatKey(float* keys, Payload* values, std::uint32_t count, int
   std::memcpy(unsorted.data(), values, std::size_t{count} * sizeof(Payload));
   const Record* order = sorted.records;
   const std::uint32_t chunkSize = sorted.chunkSize;
-#pragma omp parallel for num_threads(sorted.chunkCount) schedule(static, 1) if (sorted.chunkCount > 1)
+#pragma omp parallel for num_threads(sorted.chunkCount) \
+    schedule(static, 1) if (sorted.chunkCount > 1)
   for (int chunk = 0; chunk < sorted.chunkCount; ++chunk) {
     const std::uint32_t begin = std::min<std::uint64_t>(count, std::uint64_t{chunkSize} * chunk);
-    const std::uint32_t end = std::min<std::uint64_t>(count, std::uint64_t{chunkSize} * (chunk + 1));
+    const std::uint32_t end =
+        std::min<std::uint64_t>(count, std::uint64_t{chunkSize} * (chunk + 1));
     for (std::uint32_t i = begin; i < end; ++i) {
       keys[i] = FloatFromOrderedKeyBits(RecordBits(order[i]));
       values[i] = unsorted[RecordPosition(order[i])];
