@@ -274,33 +274,63 @@ LUMIVANE_FETCH_INLINE T tex1D(const texture<T, 1>& reference, float x) {
 
 namespace compute_detail {
 
+// The linear blend of the eight texels around one point from its taps per axis. At a texel
+// centre every weight is zero: that texel, without seven needless reads.
+template <typename T>
+LUMIVANE_FETCH_INLINE T BlendTaps(const textureReference::Binding& b, const AxisTaps& tx,
+                                  const AxisTaps& ty, const AxisTaps& tz) {
+  if (tx.weight == 0.0f && ty.weight == 0.0f && tz.weight == 0.0f)
+    return Texel<T>(b, tx.first, ty.first, tz.first);
+  using Lane = FilterLane<T>;
+  const T* texels = reinterpret_cast<const T*>(b.texels);
+  const std::size_t row = b.row, slice = b.slice;
+  const std::size_t y0 = ty.first * row, y1 = ty.second * row;
+  const std::size_t z0 = tz.first * slice, z1 = tz.second * slice;
+  const std::size_t x0 = static_cast<std::size_t>(tx.first);
+  const std::size_t x1 = static_cast<std::size_t>(tx.second);
+  auto along = [&](std::size_t base) __attribute__((always_inline)) {
+    return Blend(Lane::Load(texels[base + x0]), Lane::Load(texels[base + x1]), tx.weight);
+  };
+  const auto near = Blend(along(z0 + y0), along(z0 + y1), ty.weight);
+  const auto far = Blend(along(z1 + y0), along(z1 + y1), ty.weight);
+  return Lane::Store(Blend(near, far, tz.weight));
+}
+
+// The taps of a box's two coordinates per axis when all of them lie inside the array (texel
+// coordinates): what LinearTaps gives there, without its clamps. False leaves them to it.
+LUMIVANE_FETCH_INLINE bool InteriorBoxTaps(const textureReference::Binding& b, const float (&x)[2],
+                                           const float (&y)[2], const float (&z)[2],
+                                           AxisTaps (&tx)[2], AxisTaps (&ty)[2],
+                                           AxisTaps (&tz)[2]) {
+  const __m128 low = _mm_sub_ps(_mm_set_ps(0.5f, z[0], y[0], x[0]), _mm_set1_ps(0.5f));
+  const __m128 high = _mm_sub_ps(_mm_set_ps(0.5f, z[1], y[1], x[1]), _mm_set1_ps(0.5f));
+  const __m128 limit = _mm_load_ps(b.lastIndex);
+  // NaN fails both comparisons.
+  const __m128 inside =
+      _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(low, _mm_setzero_ps()), _mm_cmplt_ps(low, limit)),
+                 _mm_and_ps(_mm_cmpge_ps(high, _mm_setzero_ps()), _mm_cmplt_ps(high, limit)));
+  if (_mm_movemask_ps(inside) != 0xF) return false;
+  alignas(16) int first[2][4];
+  alignas(16) float weight[2][4];
+  const __m128i lowFirst = _mm_cvttps_epi32(low), highFirst = _mm_cvttps_epi32(high);
+  _mm_store_si128(reinterpret_cast<__m128i*>(first[0]), lowFirst);
+  _mm_store_si128(reinterpret_cast<__m128i*>(first[1]), highFirst);
+  _mm_store_ps(weight[0], _mm_sub_ps(low, _mm_cvtepi32_ps(lowFirst)));
+  _mm_store_ps(weight[1], _mm_sub_ps(high, _mm_cvtepi32_ps(highFirst)));
+  for (int corner = 0; corner < 2; ++corner) {
+    tx[corner] = {first[corner][0], first[corner][0] + 1, weight[corner][0]};
+    ty[corner] = {first[corner][1], first[corner][1] + 1, weight[corner][1]};
+    tz[corner] = {first[corner][2], first[corner][2] + 1, weight[corner][2]};
+  }
+  return true;
+}
+
 // Every other fetch: faces, outside the array, NaN, normalized coordinates, point filtering.
 template <typename T>
 __attribute__((noinline)) T GeneralFetch3D(const textureReference::Binding& b, float x, float y, float z) {
   if (b.texels == nullptr) return T{};
   if constexpr (isFilterable<T>) {
-    if (b.linear) {
-      const AxisTaps tx = LinearTaps(b, 0, x);
-      const AxisTaps ty = LinearTaps(b, 1, y);
-      const AxisTaps tz = LinearTaps(b, 2, z);
-      // At a texel centre every weight is zero: that texel, without seven needless reads.
-      if (tx.weight == 0.0f && ty.weight == 0.0f && tz.weight == 0.0f)
-        return Texel<T>(b, tx.first, ty.first, tz.first);
-      using Lane = FilterLane<T>;
-      const T* texels = reinterpret_cast<const T*>(b.texels);
-      const std::size_t row = static_cast<std::size_t>(b.size[0]);
-      const std::size_t slice = row * static_cast<std::size_t>(b.size[1]);
-      const std::size_t y0 = ty.first * row, y1 = ty.second * row;
-      const std::size_t z0 = tz.first * slice, z1 = tz.second * slice;
-      const std::size_t x0 = static_cast<std::size_t>(tx.first);
-      const std::size_t x1 = static_cast<std::size_t>(tx.second);
-      auto along = [&](std::size_t base) __attribute__((always_inline)) {
-        return Blend(Lane::Load(texels[base + x0]), Lane::Load(texels[base + x1]), tx.weight);
-      };
-      const auto near = Blend(along(z0 + y0), along(z0 + y1), ty.weight);
-      const auto far = Blend(along(z1 + y0), along(z1 + y1), ty.weight);
-      return Lane::Store(Blend(near, far, tz.weight));
-    }
+    if (b.linear) return BlendTaps<T>(b, LinearTaps(b, 0, x), LinearTaps(b, 1, y), LinearTaps(b, 2, z));
   }
   return Texel<T>(b, PointTap(b, 0, x), PointTap(b, 1, y), PointTap(b, 2, z));
 }
@@ -318,6 +348,83 @@ LUMIVANE_FETCH_INLINE T tex3D(const texture<T, 3>& reference, float x, float y, 
     if (b.interiorFastPath && InteriorLinearTaps(b, x, y, z, taps)) return InteriorFetch<T>(b, taps);
   }
   return GeneralFetch3D<T>(b, x, y, z);
+}
+
+// What a fetch at the centre of texel (x, y, z) returns, as one load: that texel, its indices
+// addressed per axis as the reference does (clamped; wrapped with normalized coordinates). In
+// texel coordinates this is tex3D at (x + 0.5, y + 0.5, z + 0.5), bit for bit, with any filter,
+// for every texel up to two beyond the faces.
+template <typename T>
+LUMIVANE_FETCH_INLINE T tex3DTexel(const texture<T, 3>& reference, int x, int y, int z) {
+  using namespace compute_detail;
+  const textureReference::Binding& b = reference.binding;
+  if (b.texels == nullptr) return T{};
+  if (static_cast<unsigned>(x) < static_cast<unsigned>(b.size[0]) &&
+      static_cast<unsigned>(y) < static_cast<unsigned>(b.size[1]) &&
+      static_cast<unsigned>(z) < static_cast<unsigned>(b.size[2]))
+    return reinterpret_cast<const T*>(b.texels)[static_cast<std::size_t>(z) * b.slice +
+                                                static_cast<std::size_t>(y) * b.row +
+                                                static_cast<std::size_t>(x)];
+  return Texel<T>(b, AddressIndex(b, 0, x), AddressIndex(b, 1, y), AddressIndex(b, 2, z));
+}
+
+// A texel and its six face neighbours, as tex3DTexel reads each of them.
+template <typename T>
+struct TexelStencil {
+  T centre, L, R, D, U, F, B;  // -x, +x, -y, +y, -z, +z
+};
+
+// The stencil around texel (x, y, z) with one bounds test where all seven lie inside.
+template <typename T>
+LUMIVANE_FETCH_INLINE TexelStencil<T> tex3DStencil(const texture<T, 3>& reference, int x, int y,
+                                                   int z) {
+  const textureReference::Binding& b = reference.binding;
+  if (b.texels != nullptr && x >= 1 && y >= 1 && z >= 1 && x + 1 < b.size[0] &&
+      y + 1 < b.size[1] && z + 1 < b.size[2]) {
+    const T* c = reinterpret_cast<const T*>(b.texels) + static_cast<std::size_t>(z) * b.slice +
+                 static_cast<std::size_t>(y) * b.row + static_cast<std::size_t>(x);
+    const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(b.row);
+    const std::ptrdiff_t slice = static_cast<std::ptrdiff_t>(b.slice);
+    return {c[0], c[-1], c[1], c[-row], c[row], c[-slice], c[slice]};
+  }
+  if (b.texels == nullptr) return {};
+  // At the faces: each axis's three indices addressed once.
+  using compute_detail::AddressIndex;
+  const int xs[3] = {AddressIndex(b, 0, x - 1), AddressIndex(b, 0, x), AddressIndex(b, 0, x + 1)};
+  const int ys[3] = {AddressIndex(b, 1, y - 1), AddressIndex(b, 1, y), AddressIndex(b, 1, y + 1)};
+  const int zs[3] = {AddressIndex(b, 2, z - 1), AddressIndex(b, 2, z), AddressIndex(b, 2, z + 1)};
+  auto at = [&](int i, int j, int k) __attribute__((always_inline)) {
+    return compute_detail::Texel<T>(b, xs[i], ys[j], zs[k]);
+  };
+  return {at(1, 1, 1), at(0, 1, 1), at(2, 1, 1), at(1, 0, 1), at(1, 2, 1), at(1, 1, 0), at(1, 1, 2)};
+}
+
+// tex3D at the eight corners of a box, corners[i][j][k] at (x[i], y[j], z[k]), bit for bit;
+// with linear filtering each coordinate's taps are worked out once instead of four times.
+template <typename T>
+LUMIVANE_FETCH_INLINE void tex3DBox(const texture<T, 3>& reference, const float (&x)[2],
+                                    const float (&y)[2], const float (&z)[2],
+                                    T (&corners)[2][2][2]) {
+  using namespace compute_detail;
+  const textureReference::Binding& b = reference.binding;
+  if constexpr (isFilterable<T>) {
+    if (b.texels != nullptr && b.linear) {
+      AxisTaps tx[2], ty[2], tz[2];
+      if (!b.interiorFastPath || !InteriorBoxTaps(b, x, y, z, tx, ty, tz))
+        for (int corner = 0; corner < 2; ++corner) {
+          tx[corner] = LinearTaps(b, 0, x[corner]);
+          ty[corner] = LinearTaps(b, 1, y[corner]);
+          tz[corner] = LinearTaps(b, 2, z[corner]);
+        }
+      for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j)
+          for (int k = 0; k < 2; ++k) corners[i][j][k] = BlendTaps<T>(b, tx[i], ty[j], tz[k]);
+      return;
+    }
+  }
+  for (int i = 0; i < 2; ++i)
+    for (int j = 0; j < 2; ++j)
+      for (int k = 0; k < 2; ++k) corners[i][j][k] = tex3D(reference, x[i], y[j], z[k]);
 }
 
 }  // namespace lumivane

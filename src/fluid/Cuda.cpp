@@ -30,6 +30,18 @@ cudaPitchedPtr PackedField(void* buffer, std::size_t elementSize, cudaExtent ext
   return make_cudaPitchedPtr(buffer, extent.width * elementSize, extent.width, extent.height);
 }
 
+// In a team each member copies its share of the slices; alone, one copy of the whole field.
+template <typename Describe>
+void CopyFieldSlices(cudaExtent extent, const Describe& describe) {
+  ShareWork(extent.depth, [&](std::uint64_t begin, std::uint64_t end) {
+    cudaMemcpy3DParms copy = FieldCopy(extent);
+    copy.srcPos.z = copy.dstPos.z = begin;
+    copy.extent.depth = end - begin;
+    describe(copy);
+    cudaSafeCall(cudaMemcpy3D(&copy));
+  });
+}
+
 }  // namespace
 
 void CudaSafeCall(cudaError_t error, std::string_view sourceUnit, int line) {
@@ -93,18 +105,18 @@ cudaChannelFormatDesc Float4Channel() {
 
 void CopyLinearToArray(const void* source, cudaArray_t destination, std::size_t elementSize,
                        cudaExtent extent) {
-  cudaMemcpy3DParms copy = FieldCopy(extent);
-  copy.srcPtr = PackedField(const_cast<void*>(source), elementSize, extent);  // read only
-  copy.dstArray = destination;
-  cudaSafeCall(cudaMemcpy3D(&copy));
+  CopyFieldSlices(extent, [&](cudaMemcpy3DParms& copy) {
+    copy.srcPtr = PackedField(const_cast<void*>(source), elementSize, extent);  // read only
+    copy.dstArray = destination;
+  });
 }
 
 void CopyArrayToLinear(cudaArray_t source, void* destination, std::size_t elementSize,
                        cudaExtent extent) {
-  cudaMemcpy3DParms copy = FieldCopy(extent);
-  copy.srcArray = source;
-  copy.dstPtr = PackedField(destination, elementSize, extent);
-  cudaSafeCall(cudaMemcpy3D(&copy));
+  CopyFieldSlices(extent, [&](cudaMemcpy3DParms& copy) {
+    copy.srcArray = source;
+    copy.dstPtr = PackedField(destination, elementSize, extent);
+  });
 }
 
 void BindTexture(textureReference& reference, cudaArray_const_t array,

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "compute/CellLaunch.h"
 #include "compute/Runtime.h"
 #include "core/SourceUnit.h"
 
@@ -31,7 +32,8 @@ cudaChannelFormatDesc FloatChannel();
 cudaChannelFormatDesc Float4Channel();
 
 // Guarded device-to-device copies of a W x H x D field between a packed linear buffer
-// (pitch W * elementSize) and an array.
+// (pitch W * elementSize) and an array. Inside a team (RunOnTeam) every member calls them and
+// copies its share of the slices.
 void CopyLinearToArray(const void* source, cudaArray_t destination, std::size_t elementSize,
                        cudaExtent extent);
 void CopyArrayToLinear(cudaArray_t source, void* destination, std::size_t elementSize,
@@ -65,25 +67,47 @@ void LaunchGridKernel(void (*kernel)(Parameters...), const cudaExtent& res,
                    geometry.bx);
 }
 
-// The cell of the calling grid-kernel thread.
+// The cell of a grid-kernel thread.
 struct GridCell {
   unsigned int x, y, z;
   std::size_t idx;  // x + y W + z W H
   float3 centre;    // texel coordinates
 };
 
+inline GridCell MakeCell(const cudaExtent& res, unsigned int x, unsigned int y, unsigned int z) {
+  return {x, y, z, x + y * res.width + z * res.width * res.height,
+          make_float3(x + 0.5f, y + 0.5f, z + 0.5f)};
+}
+
 // False for the threads beyond the grid, which do nothing.
 inline bool DecodeCell(const cudaExtent& res, int bx, GridCell& cell) {
   const unsigned int blocksPerRow = static_cast<unsigned int>(bx);
   const unsigned int zBlock = blockIdx.x / blocksPerRow;
   const unsigned int xBlock = blockIdx.x % blocksPerRow;
-  cell.x = threadIdx.x + xBlock * blockDim.x;
-  cell.y = threadIdx.y + blockIdx.y * blockDim.y;
-  cell.z = threadIdx.z + zBlock * blockDim.x;  // blocks are cubes
-  if (cell.x >= res.width || cell.y >= res.height || cell.z >= res.depth) return false;
-  cell.idx = cell.x + cell.y * res.width + cell.z * res.width * res.height;
-  cell.centre = make_float3(cell.x + 0.5f, cell.y + 0.5f, cell.z + 0.5f);
+  const unsigned int x = threadIdx.x + xBlock * blockDim.x;
+  const unsigned int y = threadIdx.y + blockIdx.y * blockDim.y;
+  const unsigned int z = threadIdx.z + zBlock * blockDim.x;  // blocks are cubes
+  if (x >= res.width || y >= res.height || z >= res.depth) return false;
+  cell = MakeCell(res, x, y, z);
   return true;
+}
+
+// Grid kernels are written as bodies: plain functions Body(cell, res, arguments...) of their
+// cell. As a GPU kernel a body runs on the cell its thread decodes:
+template <auto Body, typename... Arguments>
+void RunOnThreadCell(const cudaExtent& res, int bx, const Arguments&... arguments) {
+  GridCell cell;
+  if (DecodeCell(res, bx, cell)) Body(cell, res, arguments...);
+}
+
+// The launcher runs the same body on every cell of the grid, inlined into the runtime's cell
+// loop; the cells and what each writes are those of LaunchGridKernel.
+template <auto Body, typename... Arguments>
+void LaunchCellKernel(const cudaExtent& res, const Arguments&... arguments) {
+  LaunchOverCells(res, [&](unsigned int x, unsigned int y, unsigned int z)
+                           __attribute__((always_inline)) {
+    Body(MakeCell(res, x, y, z), res, arguments...);
+  });
 }
 
 }  // namespace lumivane

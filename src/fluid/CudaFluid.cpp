@@ -141,22 +141,26 @@ void CudaFluid::Clear(const Field<T>& field) {
 void CudaFluid::Step() {
   timestep = stepLength;
   const float3 inv = make_float3(1.0f / worldSize.x, 1.0f / worldSize.y, 1.0f / worldSize.z);
+  // Bindings are only read by kernels: the MacCormack inputs may be bound for the whole step.
   BindFieldTextures();
+  BindMacCormackTextures();
+  RunOnTeam(CellTeamSize(res), [&] {
+    launch::CreateBorder(obstacles.buffer, obstacleVelocities.buffer, res);
+    ToArray(obstacles);
+    ToArray(obstacleVelocities);
 
-  LaunchGridKernel(CreateBorder, res, obstacles.buffer, obstacleVelocities.buffer);
-  ToArray(obstacles);
-  ToArray(obstacleVelocities);
+    AdvectVelocity(inv);
+    AdvectDensityField(inv);
 
-  AdvectVelocity(inv);
-  AdvectDensityField(inv);
+    // Taken before the forces and the emitters' push; the projection removes it from all.
+    launch::Divergence(divergence.buffer, res);
+    ToArray(density);
 
-  // Taken before the forces and the emitters' push; the projection removes it from all of them.
-  LaunchGridKernel(Divergence, res, divergence.buffer);
-  ToArray(density);
-
-  AddForces();
-  InjectEmitters();
-  SolvePressure();
+    AddForces();
+    InjectEmitters();
+    SolvePressure();
+  });
+  UnbindMacCormackTextures();
   UnbindFieldTextures();
   ++stepCount;
 }
@@ -172,52 +176,59 @@ void CudaFluid::BindFieldTextures() {
   BindTextureWithArrayFormat(tex_hg, hgArray);
 }
 
-// MacCormack: backward advection into phiBar, then the corrected forward step from phi = phi1
-// = the current velocity.
-void CudaFluid::AdvectVelocity(float3 inv) {
+void CudaFluid::BindMacCormackTextures() {
   BindTexture(phi_tex, velPhi.array, Float4Channel());
   BindTexture(phi1_tex, velPhi1.array, Float4Channel());
   BindTexture(phiBar_tex, velPhiBar.array, Float4Channel());
-  ToArray(velocity);
-  CopyArrayToLinear(velocity.array, velPhi1.buffer, sizeof(float4), res);
-  LaunchGridKernel(AdvectVel, res, velPhiBar.buffer, -timestep, velDissipation, inv);
-  ToArray(velocity);
-  ToArray(velocity.buffer, velPhi);
-  ToArray(velPhiBar);
-  ToArray(velPhi1);
-  LaunchGridKernel(AdvectVelMacCormack, res, velocity.buffer, timestep, velDissipation, inv);
+  BindTexture(phiDens_tex, densPhi.array, FloatChannel());
+  BindTexture(phi1Dens_tex, densPhi1.array, FloatChannel());
+  BindTexture(phiBarDens_tex, densPhiBar.array, FloatChannel());
+}
+
+void CudaFluid::UnbindMacCormackTextures() {
   UnbindTexture(phi_tex);
   UnbindTexture(phi1_tex);
   UnbindTexture(phiBar_tex);
+  UnbindTexture(phiDens_tex);
+  UnbindTexture(phi1Dens_tex);
+  UnbindTexture(phiBarDens_tex);
+}
+
+// A copy into an array that already holds the buffer (nothing wrote either since) is left
+// out: the kernels see the same values.
+
+// MacCormack: backward advection into phiBar, then the corrected forward step from phi = phi1
+// = the current velocity.
+void CudaFluid::AdvectVelocity(float3 inv) {
+  ToArray(velocity);
+  CopyArrayToLinear(velocity.array, velPhi1.buffer, sizeof(float4), res);
+  launch::AdvectVel(velPhiBar.buffer, -timestep, velDissipation, inv, res);
+  ToArray(velocity.buffer, velPhi);
+  ToArray(velPhiBar);
+  ToArray(velPhi1);
+  launch::AdvectVelMacCormack(velocity.buffer, timestep, velDissipation, inv, res);
   ToArray(velocity);
 }
 
 // Both advections read the density array as the previous step left it, before its injection;
 // the correction's phi and clamp range see the current buffer, injection included.
 void CudaFluid::AdvectDensityField(float3 inv) {
-  BindTexture(phiDens_tex, densPhi.array, FloatChannel());
-  BindTexture(phi1Dens_tex, densPhi1.array, FloatChannel());
-  BindTexture(phiBarDens_tex, densPhiBar.array, FloatChannel());
-  LaunchGridKernel(AdvectDensity, res, densPhi1.buffer, timestep, densDissipation, inv);
-  LaunchGridKernel(AdvectDensity, res, densPhiBar.buffer, -timestep, densDissipation, inv);
+  launch::AdvectDensity(densPhi1.buffer, timestep, densDissipation, inv, res);
+  launch::AdvectDensity(densPhiBar.buffer, -timestep, densDissipation, inv, res);
   ToArray(density);
   ToArray(density.buffer, densPhi);
   ToArray(densPhi1);
   ToArray(densPhiBar);
-  LaunchGridKernel(AdvectDensMacCormack, res, density.buffer, timestep, densDissipation, inv);
-  UnbindTexture(phiDens_tex);
-  UnbindTexture(phi1Dens_tex);
-  UnbindTexture(phiBarDens_tex);
+  launch::AdvectDensMacCormack(density.buffer, timestep, densDissipation, inv, res);
 }
 
 // Buoyancy from the previous step's pressure, then vorticity confinement.
 void CudaFluid::AddForces() {
-  LaunchGridKernel(AddDensityBuoy, res, velocity.buffer, timestep, buoyancyStrength,
-                   ToFloat3(buoyancyDir));
+  launch::AddDensityBuoy(velocity.buffer, timestep, buoyancyStrength, ToFloat3(buoyancyDir), res);
   ToArray(velocity);
-  LaunchGridKernel(Vorticity, res, vorticity.buffer);
+  launch::Vorticity(vorticity.buffer, res);
   ToArray(vorticity);
-  LaunchGridKernel(Confinement, res, velocity.buffer, timestep, confinementStrength);
+  launch::Confinement(velocity.buffer, timestep, confinementStrength, res);
   ToArray(velocity);
 }
 
@@ -225,25 +236,24 @@ void CudaFluid::AddForces() {
 // step's copy.
 void CudaFluid::InjectEmitters() {
   for (const auto& emitter : emitters)
-    LaunchGridKernel(AddVelocity, res, velocity.buffer, 2.0f * emitter->strength,
-                     4.0f * emitter->radius, EmitterGridPosition(*emitter));
+    launch::AddVelocity(velocity.buffer, 2.0f * emitter->strength, 4.0f * emitter->radius,
+                        EmitterGridPosition(*emitter), res);
   ToArray(velocity);
-  ToArray(density);
   for (const auto& emitter : emitters)
-    LaunchGridKernel(AddDensity, res, density.buffer, timestep, 2.0f * emitter->radius,
-                     2.0f * emitter->amount, EmitterGridPosition(*emitter));
+    launch::AddDensity(density.buffer, timestep, 2.0f * emitter->radius, 2.0f * emitter->amount,
+                       EmitterGridPosition(*emitter), res);
 }
 
 void CudaFluid::SolvePressure() {
-  cudaMemset(pressure.buffer, 0, res.width * res.height * res.depth * sizeof(float));
+  OnOneThread(
+      [&] { cudaMemset(pressure.buffer, 0, res.width * res.height * res.depth * sizeof(float)); });
   ToArray(divergence);
   for (int sweep = 0; sweep < 2 * jacobiHalfIterations; ++sweep) {
     ToArray(pressure);
-    LaunchGridKernel(Jacobi, res, pressure.buffer);
+    launch::Jacobi(pressure.buffer, res);
   }
-  ToArray(velocity);
   ToArray(pressure);
-  LaunchGridKernel(Projection, res, velocity.buffer);
+  launch::Projection(velocity.buffer, res);
 }
 
 void CudaFluid::UnbindFieldTextures() {
@@ -259,7 +269,7 @@ void CudaFluid::UnbindFieldTextures() {
 
 void CudaFluid::ExportDensity() {
   BindTexture(dens_tex, density.array, FloatChannel());
-  LaunchGridKernel(CopyDens, res, exportBuffer);
+  launch::CopyDens(exportBuffer, res);
   UnbindTexture(dens_tex);
   cudaSafeCall(cudaGraphicsMapResources(1, &volumeResource, nullptr));
   cudaArray_t volumeArray = nullptr;

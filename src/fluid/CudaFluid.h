@@ -30,7 +30,7 @@ class CudaFluid {
   // Replaces the emitters with the five of the demo.
   void CreateEmitters();
   void SetCubeFbos(FBOPtr front, FBOPtr back);
-  // One step of 0.125.
+  // One step of 0.125, on one team of threads (CellTeamSize).
   void Step();
   // The density array (before this step's injection) into the volume texture.
   void ExportDensity();
@@ -74,6 +74,8 @@ class CudaFluid {
   void Clear(const Field<T>& field);
 
   void BindFieldTextures();
+  void BindMacCormackTextures();
+  void UnbindMacCormackTextures();
   void AdvectVelocity(float3 inv);
   void AdvectDensityField(float3 inv);
   void AddForces();

@@ -22,48 +22,63 @@ texture<float, 3> phiBarDens_tex;
 texture<float4, 1> tex_hg;
 
 std::array<textureReference*, 13> FieldTextures() {
-  return {&vel_tex,  &dens_tex,  &pres_tex,   &div_tex,     &obs_tex,      &obsVel_tex,
-          &vort_tex, &phi_tex,   &phi1_tex,   &phiBar_tex,  &phiDens_tex,  &phi1Dens_tex,
-          &phiBarDens_tex};
+  return {&vel_tex, &dens_tex, &pres_tex,   &div_tex,     &obs_tex,      &obsVel_tex,    &vort_tex,
+          &phi_tex, &phi1_tex, &phiBar_tex, &phiDens_tex, &phi1Dens_tex, &phiBarDens_tex};
 }
 
 namespace {
 
-// Inline: a call per fetch costs as much as the fetch itself.
+// Kernel code is inlined into the launch's cell loop whatever the optimiser's size budget, as a
+// GPU compiler inlines device functions.
+#define LUMIVANE_KERNEL_INLINE inline __attribute__((always_inline))
+#define LUMIVANE_KERNEL_LAMBDA __attribute__((always_inline))
+
+// A fetch at a cell centre, or a whole number of cells from it, returns one texel: read it
+// directly.
 template <typename T>
-inline __attribute__((always_inline)) T Fetch(const texture<T, 3>& field, float3 p) {
-  return tex3D(field, p.x, p.y, p.z);
+LUMIVANE_KERNEL_INLINE T FetchAt(const texture<T, 3>& field, const GridCell& cell) {
+  return tex3DTexel(field, static_cast<int>(cell.x), static_cast<int>(cell.y),
+                    static_cast<int>(cell.z));
 }
 
-float3 Shift(float3 p, float dx, float dy, float dz) { return {p.x + dx, p.y + dy, p.z + dz}; }
+// The cell's texel and those of its face neighbours L, R, D, U, F, B.
+template <typename T>
+LUMIVANE_KERNEL_INLINE TexelStencil<T> StencilAt(const texture<T, 3>& field, const GridCell& cell) {
+  return tex3DStencil(field, static_cast<int>(cell.x), static_cast<int>(cell.y),
+                      static_cast<int>(cell.z));
+}
 
-bool IsObstacle(float3 p) { return Fetch(obs_tex, p).x > 0.0f; }
+LUMIVANE_KERNEL_INLINE bool IsObstacle(const float4& obstacle) { return obstacle.x > 0.0f; }
 
-float Lerp(float a, float b, float t) { return a + t * (b - a); }
+LUMIVANE_KERNEL_INLINE float Lerp(float a, float b, float t) { return a + t * (b - a); }
 
-float4 Lerp(const float4& a, const float4& b, float t) {
+LUMIVANE_KERNEL_INLINE float4 Lerp(const float4& a, const float4& b, float t) {
   return {Lerp(a.x, b.x, t), Lerp(a.y, b.y, t), Lerp(a.z, b.z, t), Lerp(a.w, b.w, t)};
 }
 
 template <typename T>
-T CubicSampleOf(const texture<T, 3>& field, float3 p) {
+LUMIVANE_KERNEL_INLINE T CubicSampleOf(const texture<T, 3>& field, float3 p) {
   const float4 hx = tex1D(tex_hg, p.x - 0.5f);
   const float4 hy = tex1D(tex_hg, p.y - 0.5f);
   const float4 hz = tex1D(tex_hg, p.z - 0.5f);
   const float x[2] = {p.x - hx.x, p.x + hx.y};
   const float y[2] = {p.y - hy.x, p.y + hy.y};
   const float z[2] = {p.z - hz.x, p.z + hz.y};
-  auto alongZ = [&](int i, int j) {
-    return Lerp(tex3D(field, x[i], y[j], z[0]), tex3D(field, x[i], y[j], z[1]), hz.w);
+  T corners[2][2][2];
+  tex3DBox(field, x, y, z, corners);
+  auto alongZ = [&](int i, int j) LUMIVANE_KERNEL_LAMBDA {
+    return Lerp(corners[i][j][0], corners[i][j][1], hz.w);
   };
-  auto alongY = [&](int i) { return Lerp(alongZ(i, 0), alongZ(i, 1), hy.w); };
+  auto alongY = [&](int i)
+                    LUMIVANE_KERNEL_LAMBDA { return Lerp(alongZ(i, 0), alongZ(i, 1), hy.w); };
   return Lerp(alongY(0), alongY(1), hx.w);
 }
 
 // The departure point of the cell centre c: one step back along the cubic-sampled velocity,
 // converted from world units to cells.
-float3 BackTrace(float3 c, float timestep, float3 invGridSize, const cudaExtent& res) {
-  const float4 v = CubicSample(vel_tex, c);
+LUMIVANE_KERNEL_INLINE float3 BackTrace(float3 c, float timestep, float3 invGridSize,
+                                        const cudaExtent& res) {
+  const float4 v = CubicSampleOf(vel_tex, c);
   const float dx = static_cast<float>(res.width) * invGridSize.x * timestep * v.x;
   const float dy = static_cast<float>(res.height) * invGridSize.y * timestep * v.y;
   const float dz = static_cast<float>(res.depth) * invGridSize.z * timestep * v.z;
@@ -71,7 +86,7 @@ float3 BackTrace(float3 c, float timestep, float3 invGridSize, const cudaExtent&
 }
 
 // The point rounded to a multiple of 1/W per axis (in texel units, so finer than a cell).
-float3 Snap(float3 p, const cudaExtent& res) {
+LUMIVANE_KERNEL_INLINE float3 Snap(float3 p, const cudaExtent& res) {
   const float w = static_cast<float>(res.width);
   const float h = static_cast<float>(res.height);
   const float d = static_cast<float>(res.depth);
@@ -79,17 +94,19 @@ float3 Snap(float3 p, const cudaExtent& res) {
           std::floor(d * p.z + 0.5f) / d};
 }
 
-float Min(float a, float b) { return std::fmin(a, b); }
-float Max(float a, float b) { return std::fmax(a, b); }
-float4 Min(const float4& a, const float4& b) {
+LUMIVANE_KERNEL_INLINE float Min(float a, float b) { return std::fmin(a, b); }
+LUMIVANE_KERNEL_INLINE float Max(float a, float b) { return std::fmax(a, b); }
+LUMIVANE_KERNEL_INLINE float4 Min(const float4& a, const float4& b) {
   return {Min(a.x, b.x), Min(a.y, b.y), Min(a.z, b.z), Min(a.w, b.w)};
 }
-float4 Max(const float4& a, const float4& b) {
+LUMIVANE_KERNEL_INLINE float4 Max(const float4& a, const float4& b) {
   return {Max(a.x, b.x), Max(a.y, b.y), Max(a.z, b.z), Max(a.w, b.w)};
 }
 
-float Correct(float phi1, float phi, float phiBar) { return phi1 + 0.5f * (phi - phiBar); }
-float4 Correct(const float4& phi1, const float4& phi, const float4& phiBar) {
+LUMIVANE_KERNEL_INLINE float Correct(float phi1, float phi, float phiBar) {
+  return phi1 + 0.5f * (phi - phiBar);
+}
+LUMIVANE_KERNEL_INLINE float4 Correct(const float4& phi1, const float4& phi, const float4& phiBar) {
   return {Correct(phi1.x, phi.x, phiBar.x), Correct(phi1.y, phi.y, phiBar.y),
           Correct(phi1.z, phi.z, phiBar.z), Correct(phi1.w, phi.w, phiBar.w)};
 }
@@ -97,59 +114,241 @@ float4 Correct(const float4& phi1, const float4& phi, const float4& phiBar) {
 // The MacCormack step shared by velocity and density: the corrected value at the snapped
 // departure point, limited to the range of phi around it.
 template <typename T>
-T MacCormack(const texture<T, 3>& phi, const texture<T, 3>& phi1, const texture<T, 3>& phiBar,
-             float3 c, float timestep, float3 invGridSize, const cudaExtent& res) {
+LUMIVANE_KERNEL_INLINE T MacCormack(const texture<T, 3>& phi, const texture<T, 3>& phi1,
+                                    const texture<T, 3>& phiBar, float3 c, float timestep,
+                                    float3 invGridSize, const cudaExtent& res) {
   const float3 q = Snap(BackTrace(c, timestep, invGridSize, res), res);
-  T mn{}, mx{};
-  bool first = true;
-  for (float sx : {-1.0f, 1.0f})
-    for (float sy : {-1.0f, 1.0f})
-      for (float sz : {-1.0f, 1.0f}) {
-        const T sample = Fetch(phi, Shift(q, sx * invGridSize.x, sy * invGridSize.y,
-                                          sz * invGridSize.z));
-        mn = first ? sample : Min(mn, sample);
-        mx = first ? sample : Max(mx, sample);
-        first = false;
+  const float x[2] = {q.x - invGridSize.x, q.x + invGridSize.x};
+  const float y[2] = {q.y - invGridSize.y, q.y + invGridSize.y};
+  const float z[2] = {q.z - invGridSize.z, q.z + invGridSize.z};
+  T samples[2][2][2];
+  tex3DBox(phi, x, y, z, samples);
+  T mn = samples[0][0][0], mx = samples[0][0][0];
+  for (int i = 0; i < 2; ++i)  // x outermost, then y, then z: the order of the minima
+    for (int j = 0; j < 2; ++j)
+      for (int k = 0; k < 2; ++k) {
+        mn = Min(mn, samples[i][j][k]);
+        mx = Max(mx, samples[i][j][k]);
       }
-  const T r = Correct(CubicSample(phi1, q), CubicSample(phi, c), CubicSample(phiBar, c));
+  const T r = Correct(CubicSampleOf(phi1, q), CubicSampleOf(phi, c), CubicSampleOf(phiBar, c));
   return Max(mn, Min(r, mx));
 }
 
-float SquaredDistance(float3 position, const GridCell& cell) {
+LUMIVANE_KERNEL_INLINE float SquaredDistance(float3 position, const GridCell& cell) {
   const float dx = position.x - static_cast<float>(cell.x);
   const float dy = position.y - static_cast<float>(cell.y);
   const float dz = position.z - static_cast<float>(cell.z);
   return dx * dx + dy * dy + dz * dz;
 }
 
-bool OnFace(const GridCell& cell, const cudaExtent& res) {
+LUMIVANE_KERNEL_INLINE bool OnFace(const GridCell& cell, const cudaExtent& res) {
   return cell.x == 0 || cell.x == res.width - 1 || cell.y == 0 || cell.y == res.height - 1 ||
          cell.z == 0 || cell.z == res.depth - 1;
 }
 
-float VortexLength(float3 p) {
-  const float4 w = Fetch(vort_tex, p);
+LUMIVANE_KERNEL_INLINE float VortexLength(const float4& w) {
   return std::sqrt(w.x * w.x + w.y * w.y + w.z * w.z);
-}
-
-// The velocity of a neighbour, or its obstacle velocity when it is an obstacle.
-float4 BoundaryVelocity(float3 p) {
-  return IsObstacle(p) ? Fetch(obsVel_tex, p) : Fetch(vel_tex, p);
 }
 
 constexpr float confinementBias = 1.0f / 4096.0f;  // keeps the gradient from being zero
 
-// What a sampler reads at the six face neighbours of a cell centre: left, right, down, up,
-// front, back. The samplers only read, so the order of the reads changes nothing.
+// A value per face neighbour: left, right, down, up, front, back.
 template <typename T>
 struct FaceNeighbours {
   T L, R, D, U, F, B;
 };
 
-template <typename Sampler>
-auto ReadFaceNeighbours(float3 c, Sampler sample) -> FaceNeighbours<decltype(sample(c))> {
-  return {sample(Shift(c, -1, 0, 0)), sample(Shift(c, 1, 0, 0)), sample(Shift(c, 0, -1, 0)),
-          sample(Shift(c, 0, 1, 0)),  sample(Shift(c, 0, 0, -1)), sample(Shift(c, 0, 0, 1))};
+// f of each face neighbour's texels, one from each stencil.
+template <typename Function, typename... Texels>
+LUMIVANE_KERNEL_INLINE auto FaceWise(Function f, const TexelStencil<Texels>&... stencils)
+    -> FaceNeighbours<decltype(f(stencils.L...))> {
+  return {f(stencils.L...), f(stencils.R...), f(stencils.D...),
+          f(stencils.U...), f(stencils.F...), f(stencils.B...)};
+}
+
+// The velocity of each neighbour, or its obstacle velocity where it is an obstacle.
+LUMIVANE_KERNEL_INLINE FaceNeighbours<float4> BoundaryVelocities(const GridCell& cell) {
+  return FaceWise(
+      [](const float4& obstacle, const float4& obstacleVelocity, const float4& velocity)
+          LUMIVANE_KERNEL_LAMBDA { return IsObstacle(obstacle) ? obstacleVelocity : velocity; },
+      StencilAt(obs_tex, cell), StencilAt(obsVel_tex, cell), StencilAt(vel_tex, cell));
+}
+
+// The kernel bodies: what the thread of one cell does.
+
+LUMIVANE_KERNEL_INLINE void AdvectVelBody(const GridCell& cell, const cudaExtent& res, float4* vel,
+                                          float timestep, float density, float3 invGridSize) {
+  if (IsObstacle(FetchAt(obs_tex, cell))) {
+    vel[cell.idx] = make_float4(0, 0, 0, 0);
+    return;
+  }
+  const float3 departure = BackTrace(cell.centre, timestep, invGridSize, res);
+  const float4 u = CubicSampleOf(vel_tex, departure);
+  const float k = 1.0f - density * timestep;
+  vel[cell.idx] = make_float4(k * u.x, k * u.y, k * u.z, k);
+}
+
+LUMIVANE_KERNEL_INLINE void AdvectDensityBody(const GridCell& cell, const cudaExtent& res,
+                                              float* dens, float timestep, float density,
+                                              float3 invGridSize) {
+  if (IsObstacle(FetchAt(obs_tex, cell))) {
+    dens[cell.idx] = 0.0f;
+    return;
+  }
+  const float3 departure = BackTrace(cell.centre, timestep, invGridSize, res);
+  dens[cell.idx] = CubicSampleOf(dens_tex, departure) * (1.0f - density * timestep);
+}
+
+LUMIVANE_KERNEL_INLINE void AdvectVelMacCormackBody(const GridCell& cell, const cudaExtent& res,
+                                                    float4* vel, float timestep, float /*density*/,
+                                                    float3 invGridSize) {
+  if (IsObstacle(FetchAt(obs_tex, cell))) {
+    vel[cell.idx] = make_float4(0, 0, 0, 0);
+    return;
+  }
+  vel[cell.idx] =
+      MacCormack(phi_tex, phi1_tex, phiBar_tex, cell.centre, timestep, invGridSize, res);
+}
+
+LUMIVANE_KERNEL_INLINE void AdvectDensMacCormackBody(const GridCell& cell, const cudaExtent& res,
+                                                     float* dens, float timestep, float /*density*/,
+                                                     float3 invGridSize) {
+  if (IsObstacle(FetchAt(obs_tex, cell))) {
+    dens[cell.idx] = 0.0f;
+    return;
+  }
+  dens[cell.idx] = MacCormack(phiDens_tex, phi1Dens_tex, phiBarDens_tex, cell.centre, timestep,
+                              invGridSize, res);
+}
+
+LUMIVANE_KERNEL_INLINE void CreateBorderBody(const GridCell& cell, const cudaExtent& res,
+                                             float4* obs, float4* obsVel) {
+  obs[cell.idx] = make_float4(0, 0, 0, 0);
+  obsVel[cell.idx] = make_float4(0, 0, 0, 0);
+  if (OnFace(cell, res)) obs[cell.idx] = make_float4(1, 1, 1, 1);
+}
+
+LUMIVANE_KERNEL_INLINE void AddVelocityBody(const GridCell& cell, const cudaExtent& /*res*/,
+                                            float4* vel, float strength, float radius,
+                                            float3 position) {
+  const float e = std::exp(-SquaredDistance(position, cell) / radius);
+  vel[cell.idx].x += strength * e;
+  vel[cell.idx].y += strength * e;
+}
+
+LUMIVANE_KERNEL_INLINE void AddDensityBody(const GridCell& cell, const cudaExtent& /*res*/,
+                                           float* dens, float timestep, float radius, float amount,
+                                           float3 position) {
+  const float e = std::exp(-SquaredDistance(position, cell) / radius);
+  dens[cell.idx] += 0.625f * e * (timestep * amount);
+}
+
+LUMIVANE_KERNEL_INLINE void AddDensityBuoyBody(const GridCell& cell, const cudaExtent& /*res*/,
+                                               float4* vel, float timestep, float strength,
+                                               float3 dir) {
+  const float p = FetchAt(pres_tex, cell);
+  const float d = FetchAt(dens_tex, cell);
+  const float force = strength * (timestep * p);
+  vel[cell.idx].x -= d * dir.x * force;
+  vel[cell.idx].y -= d * dir.y * force;
+  vel[cell.idx].z -= d * dir.z * force;
+}
+
+LUMIVANE_KERNEL_INLINE void VorticityBody(const GridCell& cell, const cudaExtent& /*res*/,
+                                          float4* vort) {
+  const auto [L, R, D, U, F, B] = BoundaryVelocities(cell);
+  vort[cell.idx] =
+      make_float4(0.5f * ((U.z - D.z) - (B.y - F.y)), 0.5f * ((B.x - F.x) - (R.z - L.z)),
+                  0.5f * ((R.y - L.y) - (U.x - D.x)), 0.0f);
+}
+
+LUMIVANE_KERNEL_INLINE void ConfinementBody(const GridCell& cell, const cudaExtent& res,
+                                            float4* conf, float timestep, float strength) {
+  const TexelStencil<float4> vortex = StencilAt(vort_tex, cell);
+  const float4 w = vortex.centre;
+  const auto [wL, wR, wD, wU, wF, wB] = FaceWise(VortexLength, vortex);
+  const float3 eta =
+      make_float3(static_cast<float>(res.width) * (wR - wL) * 0.5f + confinementBias,
+                  static_cast<float>(res.height) * (wU - wD) * 0.5f + confinementBias,
+                  static_cast<float>(res.depth) * (wB - wF) * 0.5f + confinementBias);
+  const float inverseLength = 1.0f / std::sqrt(eta.x * eta.x + eta.y * eta.y + eta.z * eta.z);
+  const float3 N = make_float3(eta.x * inverseLength, eta.y * inverseLength, eta.z * inverseLength);
+  conf[cell.idx].x += strength * (N.y * w.z - N.z * w.y) * timestep;
+  conf[cell.idx].y += strength * (N.z * w.x - N.x * w.z) * timestep;
+  conf[cell.idx].z += strength * (N.x * w.y - N.y * w.x) * timestep;
+}
+
+LUMIVANE_KERNEL_INLINE void DivergenceBody(const GridCell& cell, const cudaExtent& /*res*/,
+                                           float* div) {
+  const auto [L, R, D, U, F, B] = BoundaryVelocities(cell);
+  div[cell.idx] = 0.5f * ((R.x - L.x) + (U.y - D.y) + (B.z - F.z));
+}
+
+LUMIVANE_KERNEL_INLINE void JacobiBody(const GridCell& cell, const cudaExtent& /*res*/,
+                                       float* pres) {
+  const TexelStencil<float> p = StencilAt(pres_tex, cell);
+  const auto n =
+      FaceWise([&](const float4& obstacle, float pressure)
+                   LUMIVANE_KERNEL_LAMBDA { return IsObstacle(obstacle) ? p.centre : pressure; },
+               StencilAt(obs_tex, cell), p);
+  float s = n.L + n.R;
+  s += n.D;
+  s += n.U;
+  s += n.F;
+  s += n.B;
+  s -= FetchAt(div_tex, cell);
+  pres[cell.idx] = s / 6.0f;
+}
+
+LUMIVANE_KERNEL_INLINE void ProjectionBody(const GridCell& cell, const cudaExtent& /*res*/,
+                                           float4* vel) {
+  const TexelStencil<float4> obs = StencilAt(obs_tex, cell);
+  const TexelStencil<float4> obsVel = StencilAt(obsVel_tex, cell);
+  const TexelStencil<float> p = StencilAt(pres_tex, cell);
+  const float4 oC = obsVel.centre;
+  const float pC = p.centre;
+  float pL = p.L, pR = p.R, pD = p.D, pU = p.U, pF = p.F, pB = p.B;
+  float3 vObs = make_float3(oC.x, oC.y, oC.z);
+  float3 mask = make_float3(1, 1, 1);
+  if (IsObstacle(obs.L)) {
+    pL = pC;
+    vObs.x = obsVel.L.x;
+    mask.x = 0;
+  }
+  if (IsObstacle(obs.R)) {
+    pR = pC;
+    vObs.x = obsVel.R.x;
+    mask.x = 0;
+  }
+  if (IsObstacle(obs.U)) {
+    pU = pC;
+    vObs.y = obsVel.U.y;
+    mask.y = 0;
+  }
+  if (IsObstacle(obs.D)) {
+    pD = pC;
+    vObs.y = obsVel.D.y;
+    mask.y = 0;
+  }
+  if (IsObstacle(obs.F)) {
+    pF = pC;
+    vObs.z = obsVel.F.z;
+    mask.z = 0;
+  }
+  if (IsObstacle(obs.B)) {
+    pB = pC;
+    vObs.z = obsVel.B.z;
+    mask.z = 0;
+  }
+  const float4 v = FetchAt(vel_tex, cell);
+  vel[cell.idx] = make_float4(mask.x * (v.x - 0.5f * (pR - pL)) + vObs.x,
+                              mask.y * (v.y - 0.5f * (pU - pD)) + vObs.y,
+                              mask.z * (v.z - 0.5f * (pB - pF)) + vObs.z, oC.w + v.w);
+}
+
+LUMIVANE_KERNEL_INLINE void CopyDensBody(const GridCell& cell, const cudaExtent& /*res*/,
+                                         float* vel) {
+  vel[cell.idx] = FetchAt(dens_tex, cell);
 }
 
 }  // namespace
@@ -160,170 +359,114 @@ float4 CubicSample(const texture<float4, 3>& field, float3 p) { return CubicSamp
 
 void AdvectVel(float4* vel, float timestep, float density, float3 invGridSize, cudaExtent res,
                int bx) {
-  GridCell cell;
-  if (!DecodeCell(res, bx, cell)) return;
-  if (IsObstacle(cell.centre)) {
-    vel[cell.idx] = make_float4(0, 0, 0, 0);
-    return;
-  }
-  const float3 departure = BackTrace(cell.centre, timestep, invGridSize, res);
-  const float4 u = CubicSample(vel_tex, departure);
-  const float k = 1.0f - density * timestep;
-  vel[cell.idx] = make_float4(k * u.x, k * u.y, k * u.z, k);
+  RunOnThreadCell<AdvectVelBody>(res, bx, vel, timestep, density, invGridSize);
 }
 
-void AdvectDensity(float* dens, float timestep, float density, float3 invGridSize,
-                   cudaExtent res, int bx) {
-  GridCell cell;
-  if (!DecodeCell(res, bx, cell)) return;
-  if (IsObstacle(cell.centre)) {
-    dens[cell.idx] = 0.0f;
-    return;
-  }
-  const float3 departure = BackTrace(cell.centre, timestep, invGridSize, res);
-  dens[cell.idx] = CubicSample(dens_tex, departure) * (1.0f - density * timestep);
+void AdvectDensity(float* dens, float timestep, float density, float3 invGridSize, cudaExtent res,
+                   int bx) {
+  RunOnThreadCell<AdvectDensityBody>(res, bx, dens, timestep, density, invGridSize);
 }
 
-void AdvectVelMacCormack(float4* vel, float timestep, float /*density*/, float3 invGridSize,
+void AdvectVelMacCormack(float4* vel, float timestep, float density, float3 invGridSize,
                          cudaExtent res, int bx) {
-  GridCell cell;
-  if (!DecodeCell(res, bx, cell)) return;
-  if (IsObstacle(cell.centre)) {
-    vel[cell.idx] = make_float4(0, 0, 0, 0);
-    return;
-  }
-  vel[cell.idx] =
-      MacCormack(phi_tex, phi1_tex, phiBar_tex, cell.centre, timestep, invGridSize, res);
+  RunOnThreadCell<AdvectVelMacCormackBody>(res, bx, vel, timestep, density, invGridSize);
 }
 
-void AdvectDensMacCormack(float* dens, float timestep, float /*density*/, float3 invGridSize,
+void AdvectDensMacCormack(float* dens, float timestep, float density, float3 invGridSize,
                           cudaExtent res, int bx) {
-  GridCell cell;
-  if (!DecodeCell(res, bx, cell)) return;
-  if (IsObstacle(cell.centre)) {
-    dens[cell.idx] = 0.0f;
-    return;
-  }
-  dens[cell.idx] = MacCormack(phiDens_tex, phi1Dens_tex, phiBarDens_tex, cell.centre, timestep,
-                              invGridSize, res);
+  RunOnThreadCell<AdvectDensMacCormackBody>(res, bx, dens, timestep, density, invGridSize);
 }
 
 void CreateBorder(float4* obs, float4* obsVel, cudaExtent res, int bx) {
-  GridCell cell;
-  if (!DecodeCell(res, bx, cell)) return;
-  obs[cell.idx] = make_float4(0, 0, 0, 0);
-  obsVel[cell.idx] = make_float4(0, 0, 0, 0);
-  if (OnFace(cell, res)) obs[cell.idx] = make_float4(1, 1, 1, 1);
+  RunOnThreadCell<CreateBorderBody>(res, bx, obs, obsVel);
 }
 
 void AddVelocity(float4* vel, float strength, float radius, float3 position, cudaExtent res,
                  int bx) {
-  GridCell cell;
-  if (!DecodeCell(res, bx, cell)) return;
-  const float e = std::exp(-SquaredDistance(position, cell) / radius);
-  vel[cell.idx].x += strength * e;
-  vel[cell.idx].y += strength * e;
+  RunOnThreadCell<AddVelocityBody>(res, bx, vel, strength, radius, position);
 }
 
 void AddDensity(float* dens, float timestep, float radius, float amount, float3 position,
                 cudaExtent res, int bx) {
-  GridCell cell;
-  if (!DecodeCell(res, bx, cell)) return;
-  const float e = std::exp(-SquaredDistance(position, cell) / radius);
-  dens[cell.idx] += 0.625f * e * (timestep * amount);
+  RunOnThreadCell<AddDensityBody>(res, bx, dens, timestep, radius, amount, position);
 }
 
 void AddDensityBuoy(float4* vel, float timestep, float strength, float3 dir, cudaExtent res,
                     int bx) {
-  GridCell cell;
-  if (!DecodeCell(res, bx, cell)) return;
-  const float p = Fetch(pres_tex, cell.centre);
-  const float d = Fetch(dens_tex, cell.centre);
-  const float force = strength * (timestep * p);
-  vel[cell.idx].x -= d * dir.x * force;
-  vel[cell.idx].y -= d * dir.y * force;
-  vel[cell.idx].z -= d * dir.z * force;
+  RunOnThreadCell<AddDensityBuoyBody>(res, bx, vel, timestep, strength, dir);
 }
 
 void Vorticity(float4* vort, cudaExtent res, int bx) {
-  GridCell cell;
-  if (!DecodeCell(res, bx, cell)) return;
-  const auto [L, R, D, U, F, B] = ReadFaceNeighbours(cell.centre, BoundaryVelocity);
-  vort[cell.idx] = make_float4(0.5f * ((U.z - D.z) - (B.y - F.y)),
-                               0.5f * ((B.x - F.x) - (R.z - L.z)),
-                               0.5f * ((R.y - L.y) - (U.x - D.x)), 0.0f);
+  RunOnThreadCell<VorticityBody>(res, bx, vort);
 }
 
 void Confinement(float4* conf, float timestep, float strength, cudaExtent res, int bx) {
-  GridCell cell;
-  if (!DecodeCell(res, bx, cell)) return;
-  const float3 c = cell.centre;
-  const float4 w = Fetch(vort_tex, c);
-  const auto [wL, wR, wD, wU, wF, wB] = ReadFaceNeighbours(c, VortexLength);
-  const float3 eta = make_float3(
-      static_cast<float>(res.width) * (wR - wL) * 0.5f + confinementBias,
-      static_cast<float>(res.height) * (wU - wD) * 0.5f + confinementBias,
-      static_cast<float>(res.depth) * (wB - wF) * 0.5f + confinementBias);
-  const float inverseLength = 1.0f / std::sqrt(eta.x * eta.x + eta.y * eta.y + eta.z * eta.z);
-  const float3 N = make_float3(eta.x * inverseLength, eta.y * inverseLength,
-                               eta.z * inverseLength);
-  conf[cell.idx].x += strength * (N.y * w.z - N.z * w.y) * timestep;
-  conf[cell.idx].y += strength * (N.z * w.x - N.x * w.z) * timestep;
-  conf[cell.idx].z += strength * (N.x * w.y - N.y * w.x) * timestep;
+  RunOnThreadCell<ConfinementBody>(res, bx, conf, timestep, strength);
 }
 
 void Divergence(float* div, cudaExtent res, int bx) {
-  GridCell cell;
-  if (!DecodeCell(res, bx, cell)) return;
-  const auto [L, R, D, U, F, B] = ReadFaceNeighbours(cell.centre, BoundaryVelocity);
-  div[cell.idx] = 0.5f * ((R.x - L.x) + (U.y - D.y) + (B.z - F.z));
+  RunOnThreadCell<DivergenceBody>(res, bx, div);
 }
 
-void Jacobi(float* pres, cudaExtent res, int bx) {
-  GridCell cell;
-  if (!DecodeCell(res, bx, cell)) return;
-  const float3 c = cell.centre;
-  const float pC = Fetch(pres_tex, c);
-  auto neighbour = [&](float3 p) { return IsObstacle(p) ? pC : Fetch(pres_tex, p); };
-  float s = neighbour(Shift(c, -1, 0, 0)) + neighbour(Shift(c, 1, 0, 0));
-  s += neighbour(Shift(c, 0, -1, 0));
-  s += neighbour(Shift(c, 0, 1, 0));
-  s += neighbour(Shift(c, 0, 0, -1));
-  s += neighbour(Shift(c, 0, 0, 1));
-  s -= Fetch(div_tex, c);
-  pres[cell.idx] = s / 6.0f;
-}
+void Jacobi(float* pres, cudaExtent res, int bx) { RunOnThreadCell<JacobiBody>(res, bx, pres); }
 
 void Projection(float4* vel, cudaExtent res, int bx) {
-  GridCell cell;
-  if (!DecodeCell(res, bx, cell)) return;
-  const float3 c = cell.centre;
-  const float4 oC = Fetch(obsVel_tex, c);
-  const float pC = Fetch(pres_tex, c);
-  const float3 pointL = Shift(c, -1, 0, 0), pointR = Shift(c, 1, 0, 0);
-  const float3 pointD = Shift(c, 0, -1, 0), pointU = Shift(c, 0, 1, 0);
-  const float3 pointF = Shift(c, 0, 0, -1), pointB = Shift(c, 0, 0, 1);
-  float pL = Fetch(pres_tex, pointL), pR = Fetch(pres_tex, pointR);
-  float pD = Fetch(pres_tex, pointD), pU = Fetch(pres_tex, pointU);
-  float pF = Fetch(pres_tex, pointF), pB = Fetch(pres_tex, pointB);
-  float3 vObs = make_float3(oC.x, oC.y, oC.z);
-  float3 mask = make_float3(1, 1, 1);
-  if (IsObstacle(pointL)) { pL = pC; vObs.x = Fetch(obsVel_tex, pointL).x; mask.x = 0; }
-  if (IsObstacle(pointR)) { pR = pC; vObs.x = Fetch(obsVel_tex, pointR).x; mask.x = 0; }
-  if (IsObstacle(pointU)) { pU = pC; vObs.y = Fetch(obsVel_tex, pointU).y; mask.y = 0; }
-  if (IsObstacle(pointD)) { pD = pC; vObs.y = Fetch(obsVel_tex, pointD).y; mask.y = 0; }
-  if (IsObstacle(pointF)) { pF = pC; vObs.z = Fetch(obsVel_tex, pointF).z; mask.z = 0; }
-  if (IsObstacle(pointB)) { pB = pC; vObs.z = Fetch(obsVel_tex, pointB).z; mask.z = 0; }
-  const float4 v = Fetch(vel_tex, c);
-  vel[cell.idx] = make_float4(mask.x * (v.x - 0.5f * (pR - pL)) + vObs.x,
-                              mask.y * (v.y - 0.5f * (pU - pD)) + vObs.y,
-                              mask.z * (v.z - 0.5f * (pB - pF)) + vObs.z, oC.w + v.w);
+  RunOnThreadCell<ProjectionBody>(res, bx, vel);
 }
 
-void CopyDens(float* vel, cudaExtent res, int bx) {
-  GridCell cell;
-  if (!DecodeCell(res, bx, cell)) return;
-  vel[cell.idx] = Fetch(dens_tex, cell.centre);
+void CopyDens(float* vel, cudaExtent res, int bx) { RunOnThreadCell<CopyDensBody>(res, bx, vel); }
+
+namespace launch {
+
+void AdvectVel(float4* vel, float timestep, float density, float3 invGridSize, cudaExtent res) {
+  LaunchCellKernel<AdvectVelBody>(res, vel, timestep, density, invGridSize);
 }
+
+void AdvectDensity(float* dens, float timestep, float density, float3 invGridSize, cudaExtent res) {
+  LaunchCellKernel<AdvectDensityBody>(res, dens, timestep, density, invGridSize);
+}
+
+void AdvectVelMacCormack(float4* vel, float timestep, float density, float3 invGridSize,
+                         cudaExtent res) {
+  LaunchCellKernel<AdvectVelMacCormackBody>(res, vel, timestep, density, invGridSize);
+}
+
+void AdvectDensMacCormack(float* dens, float timestep, float density, float3 invGridSize,
+                          cudaExtent res) {
+  LaunchCellKernel<AdvectDensMacCormackBody>(res, dens, timestep, density, invGridSize);
+}
+
+void CreateBorder(float4* obs, float4* obsVel, cudaExtent res) {
+  LaunchCellKernel<CreateBorderBody>(res, obs, obsVel);
+}
+
+void AddVelocity(float4* vel, float strength, float radius, float3 position, cudaExtent res) {
+  LaunchCellKernel<AddVelocityBody>(res, vel, strength, radius, position);
+}
+
+void AddDensity(float* dens, float timestep, float radius, float amount, float3 position,
+                cudaExtent res) {
+  LaunchCellKernel<AddDensityBody>(res, dens, timestep, radius, amount, position);
+}
+
+void AddDensityBuoy(float4* vel, float timestep, float strength, float3 dir, cudaExtent res) {
+  LaunchCellKernel<AddDensityBuoyBody>(res, vel, timestep, strength, dir);
+}
+
+void Vorticity(float4* vort, cudaExtent res) { LaunchCellKernel<VorticityBody>(res, vort); }
+
+void Confinement(float4* conf, float timestep, float strength, cudaExtent res) {
+  LaunchCellKernel<ConfinementBody>(res, conf, timestep, strength);
+}
+
+void Divergence(float* div, cudaExtent res) { LaunchCellKernel<DivergenceBody>(res, div); }
+
+void Jacobi(float* pres, cudaExtent res) { LaunchCellKernel<JacobiBody>(res, pres); }
+
+void Projection(float4* vel, cudaExtent res) { LaunchCellKernel<ProjectionBody>(res, vel); }
+
+void CopyDens(float* vel, cudaExtent res) { LaunchCellKernel<CopyDensBody>(res, vel); }
+
+}  // namespace launch
 
 }  // namespace lumivane

@@ -37,8 +37,8 @@ float4 CubicSample(const texture<float4, 3>& field, float3 p);
 // Advection (semi-Lagrangian and MacCormack). density is the dissipation rate.
 void AdvectVel(float4* vel, float timestep, float density, float3 invGridSize, cudaExtent res,
                int bx);
-void AdvectDensity(float* dens, float timestep, float density, float3 invGridSize,
-                   cudaExtent res, int bx);
+void AdvectDensity(float* dens, float timestep, float density, float3 invGridSize, cudaExtent res,
+                   int bx);
 void AdvectVelMacCormack(float4* vel, float timestep, float density, float3 invGridSize,
                          cudaExtent res, int bx);
 void AdvectDensMacCormack(float* dens, float timestep, float density, float3 invGridSize,
@@ -62,5 +62,28 @@ void Projection(float4* vel, cudaExtent res, int bx);
 
 // The density as dens_tex reads it, into a linear buffer.
 void CopyDens(float* vel, cudaExtent res, int bx);
+
+// The launchers: each runs its kernel over every cell of the grid res, with the same cells and
+// results as a launch of the kernel above with ComputeLaunchGeometry (LaunchGridKernel), but
+// with the kernel inlined into the cell loop. Inside a team (RunOnTeam) every member calls it.
+namespace launch {
+void AdvectVel(float4* vel, float timestep, float density, float3 invGridSize, cudaExtent res);
+void AdvectDensity(float* dens, float timestep, float density, float3 invGridSize, cudaExtent res);
+void AdvectVelMacCormack(float4* vel, float timestep, float density, float3 invGridSize,
+                         cudaExtent res);
+void AdvectDensMacCormack(float* dens, float timestep, float density, float3 invGridSize,
+                          cudaExtent res);
+void CreateBorder(float4* obs, float4* obsVel, cudaExtent res);
+void AddVelocity(float4* vel, float strength, float radius, float3 position, cudaExtent res);
+void AddDensity(float* dens, float timestep, float radius, float amount, float3 position,
+                cudaExtent res);
+void AddDensityBuoy(float4* vel, float timestep, float strength, float3 dir, cudaExtent res);
+void Vorticity(float4* vort, cudaExtent res);
+void Confinement(float4* conf, float timestep, float strength, cudaExtent res);
+void Divergence(float* div, cudaExtent res);
+void Jacobi(float* pres, cudaExtent res);
+void Projection(float4* vel, cudaExtent res);
+void CopyDens(float* vel, cudaExtent res);
+}  // namespace launch
 
 }  // namespace lumivane

@@ -1,13 +1,12 @@
 #include "particles/particleCuda.h"
 
 #include <thrust/device_ptr.h>
-#include <thrust/for_each.h>
 #include <thrust/sequence.h>
 #include <thrust/tuple.h>
 
 #include "compute/ConstantSymbol.h"
+#include "compute/VectorClones.h"
 #include "fluid/Cuda.h"
-#include "particles/DeviceZip.h"
 #include "particles/StableRadixSort.h"
 #include "particles/ThreadBudget.h"
 
@@ -48,6 +47,14 @@ struct thrust_CalcDepth {
   }
 };
 
+// The device's one thread per particle: the functor applied to element i of every buffer, in a
+// loop the compiler can vectorise. 50 000 particles take less time than waking a team.
+template <typename Functor, typename... Elements>
+LUMIVANE_VECTOR_CLONES void ForEachParticle(std::uint32_t count, Functor functor,
+                                            Elements*... buffers) {
+  for (std::uint32_t i = 0; i < count; ++i) functor(thrust::tie(buffers[i]...));
+}
+
 }  // namespace
 
 void UploadParticleParameters(const ParticleParameters& parameters) {
@@ -56,16 +63,14 @@ void UploadParticleParameters(const ParticleParameters& parameters) {
 
 void IntegrateParticles(float4* positionsOut, float4* velocitiesOut, const float4* positionsIn,
                         const float4* velocitiesIn, std::uint32_t count) {
-  const ScopedThreadBudget budget(count);
-  const auto first = ZipDevice(positionsOut, velocitiesOut, positionsIn, velocitiesIn);
-  thrust::for_each(first, first + count, thrust_Integrate());
+  ForEachParticle(count, thrust_Integrate(), positionsOut, velocitiesOut, positionsIn,
+                  velocitiesIn);
 }
 
 void SortParticleIndicesByDepth(const float4* positions, float* depthKeys,
                                 unsigned int* drawIndices, std::uint32_t count) {
+  ForEachParticle(count, thrust_CalcDepth(), positions, depthKeys);
   const ScopedThreadBudget budget(count);
-  const auto first = ZipDevice(positions, depthKeys);
-  thrust::for_each(first, first + count, thrust_CalcDepth());
   const auto indices = thrust::device_pointer_cast(drawIndices);
   thrust::sequence(indices, indices + count);
   StableSortByFloatKey(depthKeys, drawIndices, count);

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+
+#include "compute/Arrays.h"
+#include "compute/Team.h"
+#include "compute/ThreadPolicy.h"
+#include "compute/VectorClones.h"
+
+// Launches over the cells of a 3D grid with the kernel known at compile time: body(x, y, z) is
+// called once per cell, the cell indices passed as values, x innermost, the rows (y, z) split
+// across the team. The kernel is inlined into the row loop, so the compiler sees the whole of
+// it; a grid kernel written for a GPU's thread decoding visits the same cells.
+//
+namespace lumivane {
+
+namespace compute_detail {
+
+// Enough rows per thread that a member's share outweighs its wake-up.
+constexpr std::uint64_t kRowsPerThread = 32;
+
+template <typename Body>
+LUMIVANE_VECTOR_CLONES void RunCellRows(std::uint64_t begin, std::uint64_t end, unsigned width,
+                                        unsigned height, const Body& body) {
+  for (std::uint64_t row = begin; row < end; ++row) {
+    const auto y = static_cast<unsigned>(row % height);
+    const auto z = static_cast<unsigned>(row / height);
+    for (unsigned x = 0; x < width; ++x) body(x, y, z);
+  }
+}
+
+}  // namespace compute_detail
+
+// The team a launch over the grid uses when it is not run inside one.
+inline int CellTeamSize(const cudaExtent& extent) {
+  return TeamSize(static_cast<std::uint64_t>(extent.height) * extent.depth,
+                  compute_detail::kRowsPerThread);
+}
+
+// Complete when it returns (inside a team: for every member, after the closing barrier).
+template <typename Body>
+void LaunchOverCells(const cudaExtent& extent, const Body& body) {
+  const auto width = static_cast<unsigned>(extent.width);
+  const auto height = static_cast<unsigned>(extent.height);
+  const std::uint64_t rows = static_cast<std::uint64_t>(extent.height) * extent.depth;
+  if (width == 0 || rows == 0) return;
+  const auto shareRows = [&] {
+    ShareWork(rows, [&](std::uint64_t begin, std::uint64_t end) {
+      compute_detail::RunCellRows(begin, end, width, height, body);
+    });
+  };
+  RunOnTeam(InTeam() ? 1 : CellTeamSize(extent), shareRows);
+}
+
+}  // namespace lumivane

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cstdint>
+
+// A team of host threads that runs a whole sequence of launches and copies in one parallel
+// region, instead of waking a team for each of them. Every member runs the sequence; a piece of
+// work inside it (ShareWork) gives each member its share and ends with a barrier, so the next
+// piece sees everything the previous one wrote, as on a GPU's default stream. Host-side steps
+// (texture binds, fills) run on one member (OnOneThread). Outside a team every piece runs
+// whole on the calling thread.
+
+namespace lumivane {
+
+namespace compute_detail {
+inline thread_local bool inTeam = false;
+}  // namespace compute_detail
+
+inline bool InTeam() { return compute_detail::inTeam; }
+
+// Runs sequence() on `threads` threads (on the caller alone for one thread, or when the caller
+// already is in a team).
+template <typename Sequence>
+void RunOnTeam(int threads, const Sequence& sequence) {
+  if (threads <= 1 || InTeam()) {
+    sequence();
+    return;
+  }
+#pragma omp parallel num_threads(threads)
+  {
+    compute_detail::inTeam = true;
+    sequence();
+    compute_detail::inTeam = false;
+  }
+}
+
+// work() once, by one member; the others wait for it.
+template <typename Work>
+void OnOneThread(const Work& work) {
+  if (!InTeam()) {
+    work();
+    return;
+  }
+#pragma omp single
+  work();
+}
+
+// body(begin, end) over this member's contiguous share of [0, count), then a barrier; the
+// shares are equal and in member order (the static schedule's split).
+template <typename Body>
+void ShareWork(std::uint64_t count, const Body& body) {
+  if (!InTeam()) {
+    body(std::uint64_t{0}, count);
+    return;
+  }
+  const std::uint64_t team = static_cast<std::uint64_t>(omp_get_num_threads());
+  const std::uint64_t member = static_cast<std::uint64_t>(omp_get_thread_num());
+  const std::uint64_t share = count / team, rest = count % team;
+  const std::uint64_t begin = member * share + std::min(member, rest);
+  const std::uint64_t end = begin + share + (member < rest ? 1 : 0);
+  if (begin < end) body(begin, end);
+#pragma omp barrier
+}
+
+}  // namespace lumivane
