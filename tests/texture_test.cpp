@@ -128,6 +128,7 @@ TEST(ImageTest, DamagedFilesAreRefusedWithTheirReasonAndNoPixelMemory) {
       {"claims_40000_square.tga", "claims 40000 x 40000 pixels"},
       {"cut_quadrants.png", "Cannot load the image"},
       {"cut_quadrants.gif", "Cannot load the image"},
+      {"fuzz_gif_no_error_text.gif", "the picture data is damaged"},
       {"cut_quadrants.tga", "ends before the last pixel its header declares"},
       {"broken.png", "Not a PNG file"},
       {"missing.jpg", "No such file or directory"},

@@ -25,7 +25,12 @@ int ReadGifBytes(GifFileType* gif, GifByteType* into, int count) {
   return static_cast<int>(taken);
 }
 
-std::string GifFault(const GifFileType& gif) { return GifErrorString(gif.Error); }
+// giflib has no text for some of its failures (a picture that ends early leaves no code).
+std::string GifFault(int error) {
+  const char* text = GifErrorString(error);
+  return text ? text : "the picture data is damaged (giflib error " + std::to_string(error) + ")";
+}
+std::string GifFault(const GifFileType& gif) { return GifFault(gif.Error); }
 
 // Rows of an interlaced picture come in four passes: every 8th from 0, every 8th from 4, every
 // 4th from 2, every 2nd from 1.
@@ -103,7 +108,7 @@ std::string DecodeGif(const unsigned char* data, size_t size, DecodedImage& out)
   GifBytes bytes{data, size, 0};
   int error = 0;
   GifFileType* gif = DGifOpen(&bytes, ReadGifBytes, &error);
-  if (!gif) return GifErrorString(error);
+  if (!gif) return GifFault(error);
   const std::string problem = ReadCanvas(*gif, out);
   DGifCloseFile(gif, &error);
   return problem;

@@ -69,3 +69,5 @@ tga = bytearray(open("quadrants.tga", "rb").read())
 struct.pack_into("<HH", tga, 12, 40000, 40000)
 open("claims_40000_square.tga", "wb").write(tga)
 PY
+# fuzz_gif_no_error_text.gif is kept as the fuzzer found it: a first picture cut short, for
+# which giflib gives an error code without a text.
