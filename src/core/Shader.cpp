@@ -7,6 +7,7 @@
 #include "core/Console.h"
 #include "core/FileContents.h"
 #include "core/GlDiagnostics.h"
+#include "core/PrintableText.h"
 
 namespace lumivane {
 
@@ -27,7 +28,7 @@ std::string InfoLog(GLuint object, GetLog getLog) {
 }
 
 // A stage that fails to compile still yields its object: the failure surfaces at link time.
-GLuint CompileStage(const std::string& source, GLenum type) {
+GLuint CompileStage(const std::string& source, GLenum type, const std::string& file) {
   const GLuint shader = glCreateShader(type);
   if (shader == 0) {
     PrintError("Could not create shader object.");
@@ -43,6 +44,8 @@ GLuint CompileStage(const std::string& source, GLenum type) {
     PrintLine("Shader compilation failed.");
     const std::string log = InfoLog(shader, glGetShaderInfoLog);
     if (!log.empty()) PrintLine(log);
+    PrintError("The shader file ", PrintableText(file), " does not compile: ",
+               PrintableText(log.substr(0, log.find('\n'))));
   }
   CheckGLError();
   return shader;
@@ -50,8 +53,8 @@ GLuint CompileStage(const std::string& source, GLenum type) {
 
 // Compiles one stage into `shader`; false when no shader object could be created.
 bool CompileReported(const std::string& source, GLenum type, const char* stageName,
-                     GLuint& shader) {
-  shader = CompileStage(source, type);
+                     const std::string& file, GLuint& shader) {
+  shader = CompileStage(source, type, file);
   if (shader == 0) return false;
   CheckGLError();
   PrintLine(stageName, " Shader compiled");
@@ -102,11 +105,12 @@ bool Shader::readSources(Sources& sources) {
 }
 
 void Shader::build(const Sources& sources) {
-  if (!CompileReported(sources.vertex, GL_VERTEX_SHADER, "Vertex", vertexShader_)) return;
+  if (!CompileReported(sources.vertex, GL_VERTEX_SHADER, "Vertex", name_ + ".vert", vertexShader_)) return;
   if (hasGeometry_ &&
-      !CompileReported(sources.geometry, GL_GEOMETRY_SHADER, "Geometry", geometryShader_))
+      !CompileReported(sources.geometry, GL_GEOMETRY_SHADER, "Geometry", name_ + ".geom", geometryShader_))
     return;
-  if (!CompileReported(sources.fragment, GL_FRAGMENT_SHADER, "Fragment", fragmentShader_)) return;
+  if (!CompileReported(sources.fragment, GL_FRAGMENT_SHADER, "Fragment", name_ + ".frag", fragmentShader_))
+    return;
   program_ = glCreateProgram();
   attachStages();
   if (hasGeometry_) declareGeometryLayout();

@@ -54,6 +54,10 @@ bool DecodeSoundFile(const std::string& path, DecodedSound& sound, std::string& 
     error = std::string("decoding failed: ") + sf_strerror(file.get());
     return false;
   }
+  const auto frames = static_cast<sf_count_t>(sound.samples.size() / static_cast<size_t>(info.channels));
+  sound.damage = frames < info.frames ? "it holds " + std::to_string(frames) + " of the " +
+                                            std::to_string(info.frames) + " frames its header declares"
+                                      : std::string();
   return true;
 }
 
