@@ -145,7 +145,8 @@ bool VideoDecoder::ReadFrame(int index, uint8_t* target) {
   if (index < decodedIndex_ && !Rewind()) return false;
   while (decodedIndex_ < index) {
     if (DecodeNext()) continue;
-    if (problem_.empty())
+    // Past the declared end the stream owes no frame; short of it, the file lost some.
+    if (problem_.empty() && index < frameCount_)
       problem_ = "the stream ends after " + std::to_string(decodedIndex_ + 1) + " of the " +
                  std::to_string(frameCount_) + " frames it declares";
     return false;
