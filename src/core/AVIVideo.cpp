@@ -38,6 +38,7 @@ bool AVIVideo::Open(const std::string& path) {
     frameCount = decoder_->FrameCount();
     msPerFrame = MillisecondsPerFrame(decoder_->DurationMs(), frameCount);
     if (frameCount == 0) PrintError("The video ", PrintableText(path), " holds no frames; its texture stays black");
+    ReportDamageOnce();
   }
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, width, height, 0, GL_BGR, GL_UNSIGNED_BYTE, targetPixels.data());
   glBindTexture(GL_TEXTURE_2D, 0);

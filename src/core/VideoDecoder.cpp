@@ -74,7 +74,22 @@ std::unique_ptr<VideoDecoder> VideoDecoder::Open(const std::string& path, int ta
     return Refuse(problem, "cannot start its decoder", AVERROR(ENOMEM));
   decoder->frameCount_ = CountFrames(stream);
   decoder->durationMs_ = StreamDurationMs(stream, decoder->frameCount_);
+  if (decoder->frameCount_ > 0) decoder->CheckFramesArePresent();
   return decoder;
+}
+
+// A file cut short still declares all its frames: counting its packets (without decoding, and
+// no further than the declared count) tells at once, not only when playback gets there.
+void VideoDecoder::CheckFramesArePresent() {
+  int present = 0;
+  while (present < frameCount_ && av_read_frame(format_, packet_) >= 0) {
+    if (packet_->stream_index == stream_) ++present;
+    av_packet_unref(packet_);
+  }
+  if (present < frameCount_)
+    problem_ = "the file holds " + std::to_string(present) + " of the " + std::to_string(frameCount_) +
+               " frames it declares";
+  Rewind();
 }
 
 VideoDecoder::~VideoDecoder() {

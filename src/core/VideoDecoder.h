@@ -39,6 +39,7 @@ class VideoDecoder {
 
  private:
   VideoDecoder() = default;
+  void CheckFramesArePresent();
   bool DecodeNext();
   bool Rewind();
   void ScaleInto(uint8_t* target);
