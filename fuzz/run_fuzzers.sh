@@ -24,7 +24,7 @@ declare -A builders=(
   [fbx_import_fuzzer]="fuzz/fbx_import_fuzzer.cpp src/scene/fbx/*.cpp src/core/FileContents.cpp src/core/PrintableText.cpp -lz"
   [sound_project_fuzzer]="fuzz/sound_project_fuzzer.cpp src/sound/SoundProjectFile.cpp src/core/PrintableText.cpp"
   [sound_file_fuzzer]="fuzz/sound_file_fuzzer.cpp src/sound/DecodedSound.cpp -lsndfile"
-  [video_decoder_fuzzer]="fuzz/video_decoder_fuzzer.cpp src/core/VideoDecoder.cpp -lavformat -lavcodec -lswscale -lavutil"
+  [video_decoder_fuzzer]="fuzz/video_decoder_fuzzer.cpp src/core/VideoDecoder.cpp src/core/DecodedImage.cpp -lavformat -lavcodec -lswscale -lavutil"
 )
 for format in jpeg png gif tiff tga; do
   decoder="Decode${format^}"

@@ -1,6 +1,7 @@
 #include "core/AVIVideo.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <array>
@@ -208,6 +209,13 @@ INSTANTIATE_TEST_SUITE_P(Files, UnplayableVideoTest,
                          ::testing::Values("no_such_video.avi", "not_a_video.avi", "no_frames.avi",
                                            "sub_millisecond.avi"));
 
+// Peak resident memory of this process, in MiB.
+long PeakResidentMiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss / 1024;
+}
+
 // Whatever keeps a video from playing is said once, on one line that names the file.
 TEST_F(VideoTextureTest, EveryFailureIsOneLineNamingTheFile) {
   const struct {
@@ -218,7 +226,10 @@ TEST_F(VideoTextureTest, EveryFailureIsOneLineNamingTheFile) {
       {"not_a_video.avi", ": cannot open it: Invalid data found when processing input"},
       {"no_frames.avi", " holds no frames; its texture stays black"},
       {"numbered_truncated.avi", " is damaged: "},
+      // Found by fuzzing: its frames claim more pixels than any picture may hold.
+      {"fuzz_huge_frame.avi", ": cannot start its decoder: "},
   };
+  const long peakBefore = PeakResidentMiB();
   for (const auto& c : cases) {
     const std::string path = kVideoData + c.file;
     const test::ConsoleOutput console = test::CaptureConsole([&] {
@@ -230,6 +241,7 @@ TEST_F(VideoTextureTest, EveryFailureIsOneLineNamingTheFile) {
     ASSERT_EQ(lines.size(), 1u) << c.file << ":\n" << console.err;
     EXPECT_NE(lines[0].find(path + c.expected), std::string::npos) << lines[0];
   }
+  EXPECT_LT(PeakResidentMiB() - peakBefore, 100) << "a damaged video had its claimed frame size allocated";
 }
 
 TEST_F(VideoTextureTest, FramesShorterThanAMillisecondGiveNoFrameTime) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -9,6 +10,8 @@ extern "C" {
 #include <libavutil/imgutils.h>
 #include <libswscale/swscale.h>
 }
+
+#include "core/DecodedImage.h"
 
 namespace lumivane {
 namespace {
@@ -44,6 +47,15 @@ std::nullptr_t Refuse(std::string* problem, const char* step, int code) {
   return nullptr;
 }
 
+// Reading the stream information decodes a few frames: they obey the images' size rule too.
+int FindStreamInfo(AVFormatContext* format) {
+  std::vector<AVDictionary*> limits(format->nb_streams, nullptr);
+  for (AVDictionary*& limit : limits) av_dict_set_int(&limit, "max_pixels", static_cast<int64_t>(kMaxImagePixels), 0);
+  const int status = avformat_find_stream_info(format, limits.data());
+  for (AVDictionary*& limit : limits) av_dict_free(&limit);
+  return status;
+}
+
 }  // namespace
 
 std::unique_ptr<VideoDecoder> VideoDecoder::Open(const std::string& path, int targetWidth, int targetHeight,
@@ -55,7 +67,7 @@ std::unique_ptr<VideoDecoder> VideoDecoder::Open(const std::string& path, int ta
   decoder->targetHeight_ = targetHeight;
   int status = avformat_open_input(&decoder->format_, path.c_str(), nullptr, nullptr);
   if (status < 0) return Refuse(problem, "cannot open it", status);
-  status = avformat_find_stream_info(decoder->format_, nullptr);
+  status = FindStreamInfo(decoder->format_);
   if (status < 0) return Refuse(problem, "cannot read its streams", status);
   const AVCodec* codec = nullptr;
   decoder->stream_ = av_find_best_stream(decoder->format_, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
@@ -65,6 +77,8 @@ std::unique_ptr<VideoDecoder> VideoDecoder::Open(const std::string& path, int ta
   decoder->codec_ = avcodec_alloc_context3(codec);
   if (!decoder->codec_) return Refuse(problem, "cannot start its decoder", AVERROR(ENOMEM));
   status = avcodec_parameters_to_context(decoder->codec_, stream.codecpar);
+  // The images' size rule holds for every frame: a damaged one cannot claim gigabytes.
+  decoder->codec_->max_pixels = static_cast<int64_t>(kMaxImagePixels);
   if (status >= 0) status = avcodec_open2(decoder->codec_, codec, nullptr);
   if (status < 0) return Refuse(problem, "cannot start its decoder", status);
   decoder->packet_ = av_packet_alloc();
