@@ -31,8 +31,9 @@ bool AVIVideo::Open(const std::string& path) {
   path_ = path;
   std::string problem;
   decoder_ = VideoDecoder::Open(path, width, height, &problem);
-  if (!decoder_) PrintError("Cannot play the video ", PrintableText(path), ": ", problem, "; its texture stays black");
-  if (decoder_) {
+  if (!decoder_) {
+    PrintError("Cannot play the video ", PrintableText(path), ": ", problem, "; its texture stays black");
+  } else {
     sourceWidth = decoder_->SourceWidth();
     sourceHeight = decoder_->SourceHeight();
     frameCount = decoder_->FrameCount();
