@@ -226,6 +226,18 @@ TEST(AsciiDamage, MalformedTextFails) {
   for (const auto& [what, text] : cases) ExpectCleanFailure(Bytes(text.begin(), text.end()), what);
 }
 
+// Bytes of the file quoted in a message are made printable: one message stays one line.
+TEST(AsciiDamage, RawBytesInTheMessageAreEscaped) {
+  const std::string text = "GlobalSettings: {\n Version: 1\x01\n\xfe\x1b[2J\n}\n";
+  const fbx::FbxImportResult result =
+      fbx::ImportFbxBytes(reinterpret_cast<const unsigned char*>(text.data()), text.size(), "damaged.fbx");
+  ASSERT_FALSE(result.ok());
+  for (const char c : result.message)
+    EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7f)) << "byte " << int(static_cast<unsigned char>(c)) << " in "
+                                                          << result.message;
+  EXPECT_NE(result.message.find("\\x"), std::string::npos) << result.message;
+}
+
 TEST(AsciiDamage, AbsurdlyDeepNodeTreeFails) {
   std::string text = "Objects:  {\n";
   std::string links = "Connections:  {\n";

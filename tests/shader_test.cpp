@@ -122,8 +122,10 @@ TEST_F(ShaderTest, VertexSyntaxErrorIsLoggedAndSurfacesAsLinkFailure) {
   EXPECT_EQ(Lines(out.end() - 2, out.end()),
             (Lines{"Vertex Shader compiled", "Fragment Shader compiled"}));
   const Lines err = test::Lines(built.console.err);
-  ASSERT_GE(err.size(), 2u);
-  EXPECT_EQ(err[1], "Shader linking failed.");
+  ASSERT_GE(err.size(), 3u);
+  // The error stream names the stage file and the compiler's first complaint, on one line.
+  EXPECT_EQ(err[1].rfind("The shader file " + name + ".vert does not compile: 0:", 0), 0u) << err[1];
+  EXPECT_EQ(err[2], "Shader linking failed.");
   EXPECT_EQ(built.shader->program(), 0u);
   EXPECT_FALSE(built.shader->linked());
 }

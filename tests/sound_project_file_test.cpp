@@ -105,7 +105,10 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"group kaz\nevent a a.ogg volume 1\n",
                       "souond.fev:2: unknown option \"volume\" (expected gain or pitch)"},
         MalformedCase{"group kaz\nevent a a.ogg\nevent a b.ogg\n",
-                      "souond.fev:3: event \"a\" is declared twice in group \"kaz\""}));
+                      "souond.fev:3: event \"a\" is declared twice in group \"kaz\""},
+        // The file's own bytes are quoted printable: a damaged file cannot break the line.
+        MalformedCase{"group kaz\nev\x1b[2J\xff\x07nt a a.ogg\n",
+                      "souond.fev:2: unknown keyword \"ev\\x1b[2J\\xff\\x07nt\""}));
 
 TEST(SoundResultTest, DescribesItsOwnCodesAndNoOthers) {
   EXPECT_STREQ(DescribeSoundResult(kSoundOk), "No errors.");
@@ -178,6 +181,14 @@ TEST(DecodedSoundTest, AHeaderClaimingMoreFramesThanTheFileHoldsDecodesWhatItHol
   std::string error;
   ASSERT_TRUE(DecodeSoundFile(WriteFlacClaimingTooManyFrames(), sound, error)) << error;
   EXPECT_EQ(sound.samples.size(), 4410u);
+  EXPECT_EQ(sound.damage, "it holds 4410 of the 68719476735 frames its header declares");
+}
+
+TEST(DecodedSoundTest, AWholeFileReportsNoDamage) {
+  DecodedSound sound;
+  std::string error;
+  ASSERT_TRUE(DecodeSoundFile(kSoundData + "tone_short.wav", sound, error)) << error;
+  EXPECT_EQ(sound.damage, "");
 }
 
 }  // namespace

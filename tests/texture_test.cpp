@@ -1,9 +1,13 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <cmath>
 #include <string>
 
+#include "core/DecodedImage.h"
 #include "core/Image.h"
 #include "core/Texture.h"
 #include "core/TransferTexture.h"
@@ -100,6 +104,70 @@ TEST(ImageTest, UndecodableFilesLeaveTheRecordUnloadedAndSayNothingMore) {
     EXPECT_TRUE(image.pixels.empty()) << file;
     EXPECT_EQ(image.path, kImages + file) << file;
   }
+}
+
+// Peak resident memory of this process, in MiB.
+long PeakResidentMiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss / 1024;
+}
+
+// Each damaged or hostile file is refused with one error line naming it and what is wrong,
+// before pixel memory of the size it claims exists.
+TEST(ImageTest, DamagedFilesAreRefusedWithTheirReasonAndNoPixelMemory) {
+  const struct {
+    const char* file;
+    const char* reason;
+  } cases[] = {
+      {"claims_16384_square.tif", "claims 16384 x 16384 pixels, more than 16777216 in all"},
+      {"claims_4096_square.tif", "stores 6 bytes of pixel data, too few for 4096 x 4096 pixels"},
+      {"strip_beyond_end.tif", "lies beyond the end of the file"},
+      {"huge.tif", "more than 16384 on a side"},
+      {"claims_22544_wide.gif", "claims 22544 x 22616 pixels"},
+      {"claims_40000_square.tga", "claims 40000 x 40000 pixels"},
+      {"cut_quadrants.png", "Cannot load the image"},
+      {"cut_quadrants.gif", "Cannot load the image"},
+      {"fuzz_gif_no_error_text.gif", "the picture data is damaged"},
+      {"cut_quadrants.tga", "ends before the last pixel its header declares"},
+      {"broken.png", "Not a PNG file"},
+      {"missing.jpg", "No such file or directory"},
+  };
+  const long peakBefore = PeakResidentMiB();
+  for (const auto& c : cases) {
+    Image image;
+    CaptureStdout();
+    CaptureStderr();
+    EXPECT_FALSE(loadImage(kImages + c.file, image)) << c.file;
+    GetCapturedStdout();
+    const std::string error = GetCapturedStderr();
+    EXPECT_EQ(error.rfind("Cannot load the image " + kImages + c.file + ": ", 0), 0u) << error;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+    EXPECT_FALSE(image.loaded) << c.file;
+  }
+  EXPECT_LT(PeakResidentMiB() - peakBefore, 48) << "a refused file had its claimed pixels allocated";
+}
+
+// A JPEG cut short still shows what it holds, and the error stream says it is damaged.
+TEST(ImageTest, CutJpegLoadsAndIsReportedAsDamaged) {
+  Image image;
+  CaptureStdout();
+  CaptureStderr();
+  EXPECT_TRUE(loadImage(kImages + "cut_quadrants.jpg", image));
+  GetCapturedStdout();
+  const std::string error = GetCapturedStderr();
+  EXPECT_NE(error.find("The image " + kImages + "cut_quadrants.jpg is damaged"), std::string::npos) << error;
+  EXPECT_EQ(image.width, 16);
+}
+
+// The size rule is the same for every format: both sides and the number of pixels.
+TEST(ImageTest, SizeRuleBoundsSidesAndPixels) {
+  EXPECT_EQ(DecodedImage::sizeProblem(16384, 1), "");
+  EXPECT_EQ(DecodedImage::sizeProblem(4096, 4096), "");
+  EXPECT_NE(DecodedImage::sizeProblem(16385, 1), "");
+  EXPECT_NE(DecodedImage::sizeProblem(4097, 4096), "");
+  EXPECT_NE(DecodedImage::sizeProblem(0, 16), "");
 }
 
 TEST(ImageTest, ExtensionTestIgnoresCase) {

@@ -1,6 +1,7 @@
 #include "core/AVIVideo.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <array>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "core/VideoDecoder.h"
+#include "support/ConsoleCapture.h"
 #include "support/GlTestContext.h"
 
 namespace lumivane {
@@ -206,6 +208,41 @@ TEST_P(UnplayableVideoTest, LeavesABlackTexture) {
 INSTANTIATE_TEST_SUITE_P(Files, UnplayableVideoTest,
                          ::testing::Values("no_such_video.avi", "not_a_video.avi", "no_frames.avi",
                                            "sub_millisecond.avi"));
+
+// Peak resident memory of this process, in MiB.
+long PeakResidentMiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss / 1024;
+}
+
+// Whatever keeps a video from playing is said once, on one line that names the file.
+TEST_F(VideoTextureTest, EveryFailureIsOneLineNamingTheFile) {
+  const struct {
+    const char* file;
+    const char* expected;  // the start of the line after the file's path
+  } cases[] = {
+      {"no_such_video.avi", ": cannot open it: No such file or directory; its texture stays black"},
+      {"not_a_video.avi", ": cannot open it: Invalid data found when processing input"},
+      {"no_frames.avi", " holds no frames; its texture stays black"},
+      {"numbered_truncated.avi", " is damaged: "},
+      // Found by fuzzing: its frames claim more pixels than any picture may hold.
+      {"fuzz_huge_frame.avi", ": cannot start its decoder: "},
+  };
+  const long peakBefore = PeakResidentMiB();
+  for (const auto& c : cases) {
+    const std::string path = kVideoData + c.file;
+    const test::ConsoleOutput console = test::CaptureConsole([&] {
+      AVIVideo video;
+      video.Open(path);
+      for (int update = 0; update < 300; ++update) video.Update(40);  // three loops of the video
+    });
+    const std::vector<std::string> lines = test::Lines(console.err);
+    ASSERT_EQ(lines.size(), 1u) << c.file << ":\n" << console.err;
+    EXPECT_NE(lines[0].find(path + c.expected), std::string::npos) << lines[0];
+  }
+  EXPECT_LT(PeakResidentMiB() - peakBefore, 100) << "a damaged video had its claimed frame size allocated";
+}
 
 TEST_F(VideoTextureTest, FramesShorterThanAMillisecondGiveNoFrameTime) {
   AVIVideo video;

@@ -61,7 +61,7 @@ void PrepareContext() {
   glGetError();  // GLEW's probing of a core context may leave an error behind
   glEnable(GL_DEPTH_TEST);
   CheckOpenGLProfile();
-  // Images are decoded by stb_image and libtiff, which need no initialisation.
+  // The image libraries (libjpeg-turbo, libpng, giflib, libtiff, stb_image) need no initialisation.
   ChooseComputeDevice();
   // The unit and line are the ones this failure has always been reported with.
   CheckCutilResult(cutCreateTimer(&frameTimer), "main", 3168);

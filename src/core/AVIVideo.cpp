@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/Console.h"
+#include "core/PrintableText.h"
+
 namespace lumivane {
 namespace {
 
@@ -25,12 +28,18 @@ bool AVIVideo::Open(const std::string& path) {
   glBindTexture(GL_TEXTURE_2D, firstName);
   setLinearClampedSampling(GL_TEXTURE_2D);
 
-  decoder_ = VideoDecoder::Open(path, width, height);
-  if (decoder_) {
+  path_ = path;
+  std::string problem;
+  decoder_ = VideoDecoder::Open(path, width, height, &problem);
+  if (!decoder_) {
+    PrintError("Cannot play the video ", PrintableText(path), ": ", problem, "; its texture stays black");
+  } else {
     sourceWidth = decoder_->SourceWidth();
     sourceHeight = decoder_->SourceHeight();
     frameCount = decoder_->FrameCount();
     msPerFrame = MillisecondsPerFrame(decoder_->DurationMs(), frameCount);
+    if (frameCount == 0) PrintError("The video ", PrintableText(path), " holds no frames; its texture stays black");
+    ReportDamageOnce();
   }
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, width, height, 0, GL_BGR, GL_UNSIGNED_BYTE, targetPixels.data());
   glBindTexture(GL_TEXTURE_2D, 0);
@@ -43,6 +52,14 @@ void AVIVideo::Upload() const {
   glBindTexture(GL_TEXTURE_2D, 0);
 }
 
+// A damaged stream would otherwise repeat its complaint on every loop of the video.
+void AVIVideo::ReportDamageOnce() {
+  if (damageReported_ || decoder_->Problem().empty()) return;
+  PrintError("The video ", PrintableText(path_), " is damaged: ", decoder_->Problem(),
+             "; the last good frame stays on show");
+  damageReported_ = true;
+}
+
 void AVIVideo::Update(unsigned int ms) {
   playTime += ms;
   // Without frames or with frames shorter than a millisecond no frame index can be told: the
@@ -52,6 +69,7 @@ void AVIVideo::Update(unsigned int ms) {
   if (static_cast<int>(frame) != shownFrame_ && decoder_->ReadFrame(static_cast<int>(frame), targetPixels.data())) {
     shownFrame_ = static_cast<int>(frame);
   }
+  ReportDamageOnce();
   Upload();
   if (frame + kFramesLeftAtRestart >= static_cast<unsigned int>(frameCount)) playTime = 0;
 }

@@ -34,9 +34,12 @@ class AVIVideo : public Texture {
 
  private:
   void Upload() const;
+  void ReportDamageOnce();
 
   std::unique_ptr<VideoDecoder> decoder_;
   int shownFrame_ = -1;  // index of the frame in targetPixels
+  std::string path_;
+  bool damageReported_ = false;
 };
 
 using AVIVideoPtr = std::shared_ptr<AVIVideo>;

@@ -22,7 +22,8 @@ using ImagePtr = std::shared_ptr<Image>;
 bool isLoadableImageName(const std::string& path);
 
 // Decodes the file into the record. A file that cannot be decoded (or has another extension)
-// leaves loaded false and prints nothing beyond the "LOAD IMG: " line.
+// leaves loaded false and prints nothing beyond the "LOAD IMG: " line on standard output; one
+// line on standard error names the file and what is wrong, as for a picture decoded with damage.
 bool loadImage(const std::string& path, Image& record);
 
 }  // namespace lumivane

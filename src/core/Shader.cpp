@@ -7,6 +7,7 @@
 #include "core/Console.h"
 #include "core/FileContents.h"
 #include "core/GlDiagnostics.h"
+#include "core/PrintableText.h"
 
 namespace lumivane {
 
@@ -28,7 +29,7 @@ std::string InfoLog(GLuint object, GetLog getLog) {
 
 // A stage that fails to compile still yields its object: the failure surfaces at link time.
 // Without the shader entry points (the GL loader failed) no object can be created either.
-GLuint CompileStage(const std::string& source, GLenum type) {
+GLuint CompileStage(const std::string& source, GLenum type, const std::string& file) {
   const GLuint shader = glCreateShader ? glCreateShader(type) : 0;
   if (shader == 0) {
     PrintError("Could not create shader object.");
@@ -44,6 +45,8 @@ GLuint CompileStage(const std::string& source, GLenum type) {
     PrintLine("Shader compilation failed.");
     const std::string log = InfoLog(shader, glGetShaderInfoLog);
     if (!log.empty()) PrintLine(log);
+    PrintError("The shader file ", PrintableText(file), " does not compile: ",
+               PrintableText(log.substr(0, log.find('\n'))));
   }
   CheckGLError();
   return shader;
@@ -51,8 +54,8 @@ GLuint CompileStage(const std::string& source, GLenum type) {
 
 // Compiles one stage into `shader`; false when no shader object could be created.
 bool CompileReported(const std::string& source, GLenum type, const char* stageName,
-                     GLuint& shader) {
-  shader = CompileStage(source, type);
+                     const std::string& file, GLuint& shader) {
+  shader = CompileStage(source, type, file);
   if (shader == 0) return false;
   CheckGLError();
   PrintLine(stageName, " Shader compiled");
@@ -103,11 +106,12 @@ bool Shader::readSources(Sources& sources) {
 }
 
 void Shader::build(const Sources& sources) {
-  if (!CompileReported(sources.vertex, GL_VERTEX_SHADER, "Vertex", vertexShader_)) return;
+  if (!CompileReported(sources.vertex, GL_VERTEX_SHADER, "Vertex", name_ + ".vert", vertexShader_)) return;
   if (hasGeometry_ &&
-      !CompileReported(sources.geometry, GL_GEOMETRY_SHADER, "Geometry", geometryShader_))
+      !CompileReported(sources.geometry, GL_GEOMETRY_SHADER, "Geometry", name_ + ".geom", geometryShader_))
     return;
-  if (!CompileReported(sources.fragment, GL_FRAGMENT_SHADER, "Fragment", fragmentShader_)) return;
+  if (!CompileReported(sources.fragment, GL_FRAGMENT_SHADER, "Fragment", name_ + ".frag", fragmentShader_))
+    return;
   program_ = glCreateProgram();
   attachStages();
   if (hasGeometry_) declareGeometryLayout();
@@ -148,6 +152,9 @@ bool Shader::linkProgram() {
     PrintError("Shader linking failed.");
     const std::string log = InfoLog(program_, glGetProgramInfoLog);
     if (!log.empty()) PrintError(log);
+    // Stages that compile can still fail together (a file cut before its main): name them.
+    PrintError("The shader files ", PrintableText(name_), ".vert", hasGeometry_ ? ", .geom" : "", " and .frag do not link: ",
+               PrintableText(log.substr(0, log.find('\n'))));
     glDeleteProgram(program_);
     program_ = 0;
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -9,6 +10,8 @@ extern "C" {
 #include <libavutil/imgutils.h>
 #include <libswscale/swscale.h>
 }
+
+#include "core/DecodedImage.h"
 
 namespace lumivane {
 namespace {
@@ -32,32 +35,75 @@ int64_t StreamDurationMs(const AVStream& stream, int frameCount) {
   return av_rescale_q(frameCount, av_inv_q(rate), AVRational{1, 1000});
 }
 
+std::string FfmpegReason(int code) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = "";
+  av_strerror(code, text, sizeof text);
+  return text;
+}
+
+// Null after setting `problem` (when given) to the step that failed and FFmpeg's reason.
+std::nullptr_t Refuse(std::string* problem, const char* step, int code) {
+  if (problem) *problem = std::string(step) + ": " + FfmpegReason(code);
+  return nullptr;
+}
+
+// Reading the stream information decodes a few frames: they obey the images' size rule too.
+int FindStreamInfo(AVFormatContext* format) {
+  std::vector<AVDictionary*> limits(format->nb_streams, nullptr);
+  for (AVDictionary*& limit : limits) av_dict_set_int(&limit, "max_pixels", static_cast<int64_t>(kMaxImagePixels), 0);
+  const int status = avformat_find_stream_info(format, limits.data());
+  for (AVDictionary*& limit : limits) av_dict_free(&limit);
+  return status;
+}
+
 }  // namespace
 
-std::unique_ptr<VideoDecoder> VideoDecoder::Open(const std::string& path, int targetWidth, int targetHeight) {
-  // The demo writes only its own console lines; a broken video shows as a black texture.
+std::unique_ptr<VideoDecoder> VideoDecoder::Open(const std::string& path, int targetWidth, int targetHeight,
+                                                 std::string* problem) {
+  // FFmpeg's own log stays off: the reasons come back through `problem` as one line.
   av_log_set_level(AV_LOG_QUIET);
   std::unique_ptr<VideoDecoder> decoder(new VideoDecoder());
   decoder->targetWidth_ = targetWidth;
   decoder->targetHeight_ = targetHeight;
-  if (avformat_open_input(&decoder->format_, path.c_str(), nullptr, nullptr) < 0) return nullptr;
-  if (avformat_find_stream_info(decoder->format_, nullptr) < 0) return nullptr;
+  int status = avformat_open_input(&decoder->format_, path.c_str(), nullptr, nullptr);
+  if (status < 0) return Refuse(problem, "cannot open it", status);
+  status = FindStreamInfo(decoder->format_);
+  if (status < 0) return Refuse(problem, "cannot read its streams", status);
   const AVCodec* codec = nullptr;
   decoder->stream_ = av_find_best_stream(decoder->format_, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
-  if (decoder->stream_ < 0 || !codec) return nullptr;
+  if (decoder->stream_ < 0 || !codec)
+    return Refuse(problem, "no video stream it can decode", decoder->stream_ < 0 ? decoder->stream_ : AVERROR_DECODER_NOT_FOUND);
   const AVStream& stream = *decoder->format_->streams[decoder->stream_];
   decoder->codec_ = avcodec_alloc_context3(codec);
-  if (!decoder->codec_ || avcodec_parameters_to_context(decoder->codec_, stream.codecpar) < 0 ||
-      avcodec_open2(decoder->codec_, codec, nullptr) < 0) {
-    return nullptr;
-  }
+  if (!decoder->codec_) return Refuse(problem, "cannot start its decoder", AVERROR(ENOMEM));
+  status = avcodec_parameters_to_context(decoder->codec_, stream.codecpar);
+  // The images' size rule holds for every frame: a damaged one cannot claim gigabytes.
+  decoder->codec_->max_pixels = static_cast<int64_t>(kMaxImagePixels);
+  if (status >= 0) status = avcodec_open2(decoder->codec_, codec, nullptr);
+  if (status < 0) return Refuse(problem, "cannot start its decoder", status);
   decoder->packet_ = av_packet_alloc();
   decoder->decoded_ = av_frame_alloc();
   decoder->scratch_ = av_frame_alloc();
-  if (!decoder->packet_ || !decoder->decoded_ || !decoder->scratch_) return nullptr;
+  if (!decoder->packet_ || !decoder->decoded_ || !decoder->scratch_)
+    return Refuse(problem, "cannot start its decoder", AVERROR(ENOMEM));
   decoder->frameCount_ = CountFrames(stream);
   decoder->durationMs_ = StreamDurationMs(stream, decoder->frameCount_);
+  if (decoder->frameCount_ > 0) decoder->CheckFramesArePresent();
   return decoder;
+}
+
+// A file cut short still declares all its frames: counting its packets (without decoding, and
+// no further than the declared count) tells at once, not only when playback gets there.
+void VideoDecoder::CheckFramesArePresent() {
+  int present = 0;
+  while (present < frameCount_ && av_read_frame(format_, packet_) >= 0) {
+    if (packet_->stream_index == stream_) ++present;
+    av_packet_unref(packet_);
+  }
+  if (present < frameCount_)
+    problem_ = "the file holds " + std::to_string(present) + " of the " + std::to_string(frameCount_) +
+               " frames it declares";
+  Rewind();
 }
 
 VideoDecoder::~VideoDecoder() {
@@ -81,6 +127,7 @@ bool VideoDecoder::DecodeNext() {
       ++decodedIndex_;
       return true;
     }
+    if (received != AVERROR(EAGAIN) && received != AVERROR_EOF) problem_ = "decoding: " + FfmpegReason(received);
     if (received != AVERROR(EAGAIN) || endOfInput_) return false;
     if (av_read_frame(format_, packet_) < 0) {
       endOfInput_ = true;
@@ -88,13 +135,20 @@ bool VideoDecoder::DecodeNext() {
       continue;
     }
     // A packet the decoder rejects is skipped: its frame is lost, the stream goes on.
-    if (packet_->stream_index == stream_) avcodec_send_packet(codec_, packet_);
+    if (packet_->stream_index == stream_) {
+      const int sent = avcodec_send_packet(codec_, packet_);
+      if (sent < 0 && sent != AVERROR(EAGAIN)) problem_ = "damaged frame data skipped: " + FfmpegReason(sent);
+    }
     av_packet_unref(packet_);
   }
 }
 
 bool VideoDecoder::Rewind() {
-  if (av_seek_frame(format_, stream_, 0, AVSEEK_FLAG_BACKWARD) < 0) return false;
+  const int sought = av_seek_frame(format_, stream_, 0, AVSEEK_FLAG_BACKWARD);
+  if (sought < 0) {
+    problem_ = "cannot return to the first frame: " + FfmpegReason(sought);
+    return false;
+  }
   avcodec_flush_buffers(codec_);
   av_frame_unref(decoded_);
   decodedIndex_ = -1;
@@ -119,7 +173,12 @@ bool VideoDecoder::ReadFrame(int index, uint8_t* target) {
   if (index < 0) return false;
   if (index < decodedIndex_ && !Rewind()) return false;
   while (decodedIndex_ < index) {
-    if (!DecodeNext()) return false;
+    if (DecodeNext()) continue;
+    // Past the declared end the stream owes no frame; short of it, the file lost some.
+    if (problem_.empty() && index < frameCount_)
+      problem_ = "the stream ends after " + std::to_string(decodedIndex_ + 1) + " of the " +
+                 std::to_string(frameCount_) + " frames it declares";
+    return false;
   }
   ScaleInto(target);
   return true;

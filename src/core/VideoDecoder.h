@@ -17,8 +17,10 @@ namespace lumivane {
 // earlier frame makes it start again from the first.
 class VideoDecoder {
  public:
-  // Null when the file cannot be opened or has no decodable video stream.
-  static std::unique_ptr<VideoDecoder> Open(const std::string& path, int targetWidth, int targetHeight);
+  // Null when the file cannot be opened or has no decodable video stream; then `problem`, when
+  // given, says why in FFmpeg's words.
+  static std::unique_ptr<VideoDecoder> Open(const std::string& path, int targetWidth, int targetHeight,
+                                            std::string* problem = nullptr);
   ~VideoDecoder();
   VideoDecoder(const VideoDecoder&) = delete;
   VideoDecoder& operator=(const VideoDecoder&) = delete;
@@ -32,9 +34,12 @@ class VideoDecoder {
   // Writes frame `index` into target (targetWidth x targetHeight x 3 bytes). Returns false,
   // leaving target as it was, when the stream cannot deliver that frame.
   bool ReadFrame(int index, uint8_t* target);
+  // Why the stream last failed to deliver a frame or skipped damaged data; empty when it never did.
+  const std::string& Problem() const { return problem_; }
 
  private:
   VideoDecoder() = default;
+  void CheckFramesArePresent();
   bool DecodeNext();
   bool Rewind();
   void ScaleInto(uint8_t* target);
@@ -48,6 +53,7 @@ class VideoDecoder {
   int stream_ = -1;
   int decodedIndex_ = -1;
   bool endOfInput_ = false;
+  std::string problem_;
   int frameCount_ = 0;
   int64_t durationMs_ = 0;
   int targetWidth_ = 0;

@@ -54,6 +54,16 @@ bool DecodeSoundFile(const std::string& path, DecodedSound& sound, std::string& 
     error = std::string("decoding failed: ") + sf_strerror(file.get());
     return false;
   }
+  const auto frames = static_cast<sf_count_t>(sound.samples.size() / static_cast<size_t>(info.channels));
+  // libsndfile gives the largest count when the file cannot tell its length (an Ogg file
+  // whose last page is missing).
+  if (info.frames == SF_COUNT_MAX)
+    sound.damage = "its end is missing; it holds " + std::to_string(frames) + " frames";
+  else if (frames < info.frames)
+    sound.damage = "it holds " + std::to_string(frames) + " of the " + std::to_string(info.frames) +
+                   " frames its header declares";
+  else
+    sound.damage.clear();
   return true;
 }
 

@@ -11,6 +11,8 @@ struct DecodedSound {
   std::vector<int16_t> samples;
   int channels = 0;
   int sampleRate = 0;
+  // Set when the file holds fewer frames than its header declares (it plays shorter); else empty.
+  std::string damage;
 };
 
 // Decodes a mono or stereo sound file (any format libsndfile reads: WAV, FLAC, Ogg Vorbis, ...).

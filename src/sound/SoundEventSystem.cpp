@@ -9,6 +9,7 @@
 #include <map>
 
 #include "core/Console.h"
+#include "core/PrintableText.h"
 #include "sound/DecodedSound.h"
 #include "sound/SoundProjectFile.h"
 #include "sound/SoundResult.h"
@@ -59,16 +60,18 @@ unsigned int SoundEventSystem::LoadSound(const std::string& file, SoundProject& 
   DecodedSound sound;
   std::string error;
   if (!DecodeSoundFile(path, sound, error)) {
-    PrintError("Cannot decode the sound file ", path, ": ", error);
+    PrintError("Cannot decode the sound file ", PrintableText(path), ": ", error);
     return 0;
   }
+  if (!sound.damage.empty())
+    PrintError("The sound file ", PrintableText(path), " is damaged: ", sound.damage, "; it plays shorter");
   alGetError();
   ALuint buffer = 0;
   alGenBuffers(1, &buffer);
   alBufferData(buffer, sound.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, sound.samples.data(),
                static_cast<ALsizei>(sound.samples.size() * sizeof(int16_t)), sound.sampleRate);
   if (alGetError() != AL_NO_ERROR) {
-    PrintError("The audio device does not take the sound file ", path);
+    PrintError("The audio device does not take the sound file ", PrintableText(path));
     alDeleteBuffers(1, &buffer);
     return 0;
   }

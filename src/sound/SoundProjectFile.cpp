@@ -4,6 +4,8 @@
 #include <cmath>
 #include <optional>
 
+#include "core/PrintableText.h"
+
 namespace lumivane {
 namespace {
 
@@ -124,7 +126,7 @@ bool ParseSoundProject(std::istream& text, const std::string& fileName, SoundPro
     const std::optional<std::vector<std::string>> words = SplitStatement(line, problem);
     if (words) problem = parser.Statement(*words, number);
     if (!problem.empty()) {
-      error = fileName + ":" + std::to_string(number) + ": " + problem;
+      error = PrintableText(fileName + ":" + std::to_string(number) + ": " + problem);
       return false;
     }
   }

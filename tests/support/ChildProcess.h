@@ -32,6 +32,8 @@ class ChildProcess {
   // it had to be killed.
   std::optional<int> WaitForExit(std::chrono::seconds timeout);
 
+  // The most memory the process held at once, known after WaitForExit saw it end.
+  long peakResidentKiB() const { return peakResidentKiB_; }
   const std::string& out() const { return out_; }
   const std::string& err() const { return err_; }
 
@@ -45,6 +47,7 @@ class ChildProcess {
   std::string out_;
   std::string err_;
   std::optional<int> exitStatus_;
+  long peakResidentKiB_ = 0;
 };
 
 }  // namespace lumivane::test

@@ -38,3 +38,36 @@ for entry in range(struct.unpack_from("<H", data, ifd)[0]):
         struct.pack_into("<HII", data, at + 2, 4, 1, 1 << 30)
 open("huge.tif", "wb").write(data)
 PY
+# Damaged and hostile files: each must be refused (or, for the cut JPEG, reported as damaged)
+# before any pixel memory of the claimed size exists.
+python3 - <<'PY'
+import struct
+def tiff(width, height, strip_bytes, compression=1):
+    """An 8-bit grey TIFF whose one strip holds strip_bytes bytes."""
+    entries = [(0x100, 4, width), (0x101, 4, height), (0x102, 3, 8), (0x103, 3, compression), (0x106, 3, 1),
+               (0x111, 4, 0), (0x115, 3, 1), (0x116, 4, height), (0x117, 4, strip_bytes)]
+    ifd = 8
+    data_at = ifd + 2 + 12 * len(entries) + 4
+    out = bytearray(b"II*\0" + struct.pack("<I", ifd) + struct.pack("<H", len(entries)))
+    for tag, kind, value in entries:
+        value = data_at if tag == 0x111 else value
+        out += struct.pack("<HHI", tag, kind, 1) + (struct.pack("<HH", value, 0) if kind == 3 else struct.pack("<I", value))
+    return bytes(out + b"\0\0\0\0" + b"\x80" * strip_bytes)
+open("claims_16384_square.tif", "wb").write(tiff(16384, 16384, 6))
+open("claims_4096_square.tif", "wb").write(tiff(4096, 4096, 6, compression=8))  # deflate
+open("strip_beyond_end.tif", "wb").write(tiff(16, 16, 256)[:-100])
+gif = bytearray(open("quadrants.gif", "rb").read())
+struct.pack_into("<HH", gif, 6, 22544, 22616)  # the logical screen
+open("claims_22544_wide.gif", "wb").write(gif)
+for name in ("quadrants.jpg", "quadrants.png", "quadrants.gif", "quadrants.tga"):
+    data = open(name, "rb").read()
+    stem, extension = name.split(".")
+    # The JPEG's tables fill most of it: its cut falls inside the compressed pixels instead.
+    keep = len(data) - 8 if extension == "jpg" else len(data) // 2
+    open("cut_" + stem + "." + extension, "wb").write(data[:keep])
+tga = bytearray(open("quadrants.tga", "rb").read())
+struct.pack_into("<HH", tga, 12, 40000, 40000)
+open("claims_40000_square.tga", "wb").write(tga)
+PY
+# fuzz_gif_no_error_text.gif is kept as the fuzzer found it: a first picture cut short, for
+# which giflib gives an error code without a text.

@@ -46,3 +46,5 @@ header = data.index(b'strh') + 8
 struct.pack_into('<II', data, header + 20, 42949673, 1)  # scale, rate
 open(sys.argv[1], 'wb').write(data)
 PATCH
+# fuzz_huge_frame.avi is kept as the fuzzer found it: 513 bytes whose frames claim more pixels
+# than the size rule allows (FFmpeg allocated 214 MB for one before the limit).
