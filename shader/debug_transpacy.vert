@@ -7,10 +7,12 @@ in vec4 in_normal;
 uniform mat4 rotation_matrix;
 
 out vec2 texCoord;
-out float depth;
+out vec3 eyeRay;
 
 void main() {
   texCoord = in_normal.xy;
   gl_Position = rotation_matrix * in_position;
-  depth = gl_Position.w;
+  // Clip x, y and w: the eye-space point with x and y scaled by the projection's focal length,
+  // close enough to eye space for the facet's angle to the eye.
+  eyeRay = gl_Position.xyw;
 }

@@ -14,8 +14,10 @@
 #include "app/SoundEvent.h"
 #include "app/Timeline.h"
 #include "core/VideoDecoder.h"
+#include "particles/ParticleSystemCuda.h"
 #include "scene/FbxCameraFollow.h"
 #include "scene/ModelloaderFBX.h"
+#include "scene/Skinning.h"
 #include "scene/fbx/FbxAnimCurve.h"
 #include "sound/DecodedSound.h"
 #include "sound/SoundProjectFile.h"
@@ -160,10 +162,77 @@ TEST_F(ContentModels, RobotsAreSkinnedWithOneStack) {
   EXPECT_GE(stack.localStop, FileTime(55.0)) << "the moves run until the explosion at T = 123 s";
 }
 
+// A robot's vertices where the scene set-up places them at scene time T, skinned by the palette
+// of that time as the skinning program moves them (weights normalised like the program does).
+std::vector<Vec3> PlacedRobot(VertexGeometry& robot, float sceneTime) {
+  robot.startTime = 70;
+  updateSkin(robot, sceneTime);
+  const Mat4 model = translationMatrix(0, 0.1f, -5) * scaleMatrix(0.5f, 0.5f, 0.5f) * robot.placement *
+                     animatedSourceTransform(robot, sceneTime);
+  const std::vector<Vec4>& bones = robot.texCoordSets.at(1);
+  const std::vector<Vec4>& weights = robot.texCoordSets.at(2);
+  std::vector<Vec3> placed;
+  for (size_t i = 0; i < robot.positions.size(); ++i) {
+    const float index[4] = {bones[i].x, bones[i].y, bones[i].z, bones[i].w};
+    const float weight[4] = {weights[i].x, weights[i].y, weights[i].z, weights[i].w};
+    Vec4 skinned(0, 0, 0, 0);
+    float total = 0;
+    for (int k = 0; k < 4; ++k) {
+      skinned = skinned + (robot.bones.at(static_cast<int>(index[k])) * robot.positions[i]) * weight[k];
+      total += weight[k];
+    }
+    placed.push_back((model * (total > 0 ? skinned * (1.0f / total) : robot.positions[i])).xyz());
+  }
+  return placed;
+}
+
+TEST_F(ContentModels, RobotsStandTallInTheRoom) {
+  const auto loader = Load("scene8.fbx", true);
+  for (const auto& robot : loader->geometries()) {
+    float lowest = 1e9f, highest = -1e9f;
+    for (const Vec3& point : PlacedRobot(*robot, 70.0f)) {
+      lowest = std::fmin(lowest, point.y);
+      highest = std::fmax(highest, point.y);
+    }
+    EXPECT_NEAR(lowest, 0.0f, 0.1f) << "a robot should stand on the floor when it wakes";
+    EXPECT_GT(highest - lowest, 4.0f) << "a robot this small is lost in the living room";
+    EXPECT_LT(highest - lowest, 8.2f) << "a robot should pass the living room's door";
+  }
+}
+
+// The particles stream from the emitter's base point; robot C keeps both hands at it while the
+// minuet plays.
+TEST_F(ContentModels, KneelingRobotHoldsItsHandsAtTheEmitter) {
+  const auto loader = Load("scene8.fbx", true);
+  ASSERT_EQ(loader->geometries().size(), loader->meshNodes().size());
+  const Vec3 emitter = ParticleEmitterBase();
+  int hands = 0;
+  for (size_t r = 0; r < loader->geometries().size(); ++r) {
+    const fbx::FbxMesh& mesh = *loader->meshNodes()[r]->mesh;
+    if (mesh.name().find("robotC") == std::string::npos) continue;
+    VertexGeometry& robot = *loader->geometries()[r];
+    const std::vector<Vec4>& bones = robot.texCoordSets.at(1);
+    for (double sceneTime : {92.0, 100.0, 110.0, 120.0}) {
+      const std::vector<Vec3> placed = PlacedRobot(robot, static_cast<float>(sceneTime));
+      for (const char* forearm : {"robotC_forearm.L", "robotC_forearm.R"}) {
+        float nearest = 1e9f;
+        for (size_t i = 0; i < placed.size(); ++i) {
+          const fbx::FbxNode* bone = mesh.skins.at(0).clusters.at(static_cast<int>(bones[i].x)).link;
+          if (bone && bone->name == forearm) nearest = std::fmin(nearest, length(placed[i] - emitter));
+        }
+        EXPECT_LT(nearest, 0.45f) << forearm << " is away from the emitter at T = " << sceneTime << " s";
+        ++hands;
+      }
+    }
+  }
+  EXPECT_EQ(hands, 8) << "robot C or its forearms are missing";
+}
+
 // Where a room's camera must look at given times of its stack.
 struct Framing {
   double time;  // seconds of the stack
   Vec3 subject;
+  float farthest;  // beyond this the subject is too small to follow
   const char* what;
 };
 
@@ -204,21 +273,24 @@ TEST_P(RoomFileTest, CameraFramesItsSubjects) {
     EXPECT_LT(AngleDegrees(view.center - view.eye, framing.subject - view.eye), 25.0f)
         << ModelPath(room.name) << ": at " << framing.time << " s the camera does not look at " << framing.what;
     EXPECT_GT(length(framing.subject - view.eye), 1.5f) << "closer than the near plane allows";
+    EXPECT_LT(length(framing.subject - view.eye), framing.farthest)
+        << ModelPath(room.name) << ": at " << framing.time << " s the camera is too far from " << framing.what;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Content, RoomFileTest,
-    ::testing::Values(RoomFile{"sleep_room.fbx", 30.0, {{26.0, {6.717f, 3.75f, -9.754f}, "the glass figure"}}},
+    ::testing::Values(RoomFile{"sleep_room.fbx", 30.0, {{26.0, {6.717f, 3.75f, -9.754f}, 5.0f, "the glass figure"}}},
                       RoomFile{"living_room2.fbx",
                                110.0,
-                               {{4.0, {-15.06f, 3.2f, -4.447f}, "the video screen"},
-                                {16.0, {-11.8f, 3.4f, 0.5f}, "the glass"},
-                                {27.0, {-4.0f, 2.0f, 4.0f}, "the sphere"},
-                                {45.0, {0.0f, 1.5f, -5.0f}, "the figures"},
-                                {70.0, {-0.42f, 0.28f, -6.46f}, "the particles"},
-                                {93.0, {-0.42f, 1.5f, -6.0f}, "the explosion"},
-                                {105.0, {-1.0f, 3.5f, -5.3f}, "the smoke"}}}),
+                               {{4.0, {-15.06f, 3.2f, -4.447f}, 10.0f, "the video screen"},
+                                {16.0, {-11.8f, 3.4f, 0.5f}, 6.0f, "the glass"},
+                                {27.0, {-4.0f, 2.0f, 4.0f}, 8.0f, "the sphere"},
+                                {45.0, {0.0f, 3.0f, -5.5f}, 10.0f, "the figures"},
+                                {55.0, {-3.2f, 3.0f, -4.5f}, 9.0f, "the throwing robot"},
+                                {70.0, {-0.42f, 0.28f, -6.46f}, 13.0f, "the particles"},
+                                {93.0, {-0.42f, 1.5f, -6.0f}, 10.0f, "the explosion"},
+                                {105.0, {-1.0f, 4.5f, -5.3f}, 9.0f, "the smoke"}}}),
     [](const auto& info) {
       std::string name = info.param.name;
       return name.substr(0, name.find('.'));

@@ -186,6 +186,19 @@ TEST_F(SkeletonMode, PaletteFollowsTheAnimatedBone) {
   ExpectNear(animatedSourceTransform(geometry, 3.0f), Mat4());
 }
 
+// The bones are bound five units up: their clusters hold the mesh's bind matrix relative to
+// the bone, so the bind pose must still give the identity palette.
+TEST_F(SkeletonMode, PaletteOfBonesBoundAwayFromTheMeshStartsAtIdentity) {
+  ModelloaderFBX loader(Fixture("skin_raised_bones.fbx"), true);
+  VertexGeometry& geometry = *loader.geometries()[0];
+  ASSERT_EQ(geometry.bones.size(), 2u);
+  updateSkin(geometry, 0.0f);
+  for (const Mat4& bone : geometry.bones) ExpectNear(bone, Mat4());
+  updateSkin(geometry, 1.0f);
+  ExpectNear(geometry.bones[0], translationMatrix(1, 0, 0));
+  ExpectNear(geometry.bones[1], Mat4());
+}
+
 TEST_F(SkeletonMode, QuadsAreTriangulatedSoTheIndexCountIsReal) {
   const ModelloaderFBX loader(Fixture("materials.fbx"), true);
   ASSERT_EQ(loader.geometries().size(), 2u);

@@ -12,6 +12,12 @@ import common as c
 
 FLOOR = -0.2                          # file height of the soles (the set-up lifts it to 0)
 EMITTER = (-0.836, 0.369, -2.916)     # where the particle emitter sits, file coordinates
+# A robot of size 1 is 3.4 file units tall; the set-up halves the file, so A and B stand about
+# 5.8 units tall in the room (its door is 8.2), tall enough for the camera to follow their moves.
+SIZE = 3.4
+CONJURER_SIZE = 2.6
+CONJURER_REACH = 0.85                 # how far behind the orb C kneels, in its own size
+ORB_RADIUS = 0.45
 END = 57.0
 
 # Sound cues, seconds after the stack's start.
@@ -184,10 +190,10 @@ class Conjurer(Robot):
         parts = super().parts()
         ex, ey, ez = EMITTER
         for kind, args, color in (
-                ("sphere", ((ex, ey, ez), 0.2), "eyes"),
-                ("cyl", ((ex, FLOOR, ez), 0.05, ey - 0.15 - FLOOR), "dark"),
-                ("cyl", ((ex, FLOOR, ez), 0.3, 0.06), "trim"),
-                ("cyl", ((ex, ey - 0.22, ez), 0.12, 0.08), "trim")):
+                ("sphere", ((ex, ey, ez), ORB_RADIUS), "eyes"),
+                ("cyl", ((ex, FLOOR, ez), 0.08, ey - 0.7 * ORB_RADIUS - FLOOR), "dark"),
+                ("cyl", ((ex, FLOOR, ez), 0.6, 0.08), "trim"),
+                ("cyl", ((ex, ey - 0.95 * ORB_RADIUS, ez), 0.28, 0.12), "trim")):
             obj = c.sphere("orb", args[0], args[1], 24, 12) if kind == "sphere" else \
                 c.cylinder("orb", args[0], args[1], args[2], segments=20)
             group = obj.vertex_groups.new(name=self.bone("orb"))
@@ -290,7 +296,7 @@ def choreograph_thrower(a):
 
 def choreograph_slider(b):
     """Robot B: wakes, glides in and brakes hard, trembles, looks, dances."""
-    start = (1.2, 0, 0)
+    start = (0.4, 0, -1.0)
     b.key(0.0, SLUMP, move=start)
     b.key(BG_ROBOT + 1.2, SLUMP, move=start)
     b.key(BG_ROBOT + 2.6, STAND, move=start)
@@ -310,7 +316,7 @@ def choreograph_slider(b):
 
 
 KNEEL = {"thigh.L": ("x", -8), "thigh.R": ("x", -8), "shin.L": ("x", 98), "shin.R": ("x", 98),
-         "spine": ("x", 38), "head": ("x", -25),
+         "spine": ("x", 52), "head": ("x", -35),
          "upper_arm.L": [("x", -55), ("z", -12)], "upper_arm.R": [("x", -55), ("z", 12)],
          "forearm.L": ("x", -20), "forearm.R": ("x", -20)}
 
@@ -348,10 +354,10 @@ def choreograph_conjurer(cj):
 
 
 def robots():
-    a = Robot("robotA", -4.6, 0.3, 2.0, (0.92, 0.45, 0.12), (0.9, 0.9, 0.86), (0.3, 0.9, 1.0)).build()
-    b = Robot("robotB", 4.2, 0.3, 2.0, (0.15, 0.55, 0.6), (0.75, 0.76, 0.8), (1.0, 0.8, 0.2)).build()
-    cj = Conjurer("robotC", EMITTER[0], EMITTER[2] - 1.05 * 1.3, 1.3, (0.7, 0.12, 0.15), (0.95, 0.75, 0.3),
-                  (0.4, 1.0, 0.9)).build()
+    a = Robot("robotA", -6.4, 1.0, SIZE, (0.92, 0.45, 0.12), (0.9, 0.9, 0.86), (0.3, 0.9, 1.0)).build()
+    b = Robot("robotB", 5.8, 1.0, SIZE, (0.15, 0.55, 0.6), (0.75, 0.76, 0.8), (1.0, 0.8, 0.2)).build()
+    cj = Conjurer("robotC", EMITTER[0], EMITTER[2] - CONJURER_REACH * CONJURER_SIZE, CONJURER_SIZE,
+                  (0.7, 0.12, 0.15), (0.95, 0.75, 0.3), (0.4, 1.0, 0.9)).build()
     return a, b, cj
 
 

@@ -17,6 +17,9 @@ S = c.Surface
 PLASTER_BLUE = S("plaster", [(0.62, 0.69, 0.76)])
 PLASTER_WARM = S("plaster", [(0.86, 0.80, 0.68)])
 PLASTER_WHITE = S("plaster", [(0.9, 0.9, 0.88)])
+# The living room's back wall is painted dark: the smoke and the particles in front of it are
+# blended additively and need a dark ground to show.
+PLASTER_SLATE = S("plaster", [(0.13, 0.15, 0.2)])
 OAK = S("planks", [(0.62, 0.42, 0.22), (0.50, 0.32, 0.16)], scale=0.5)
 BIRCH = S("planks", [(0.78, 0.62, 0.42), (0.68, 0.52, 0.34)], scale=0.5)
 WALNUT = S("wood", [(0.36, 0.20, 0.10), (0.24, 0.13, 0.06)], scale=0.5)
@@ -56,11 +59,11 @@ class Room:
         self.items.append((obj, size))
         return obj
 
-    def shell(self, x0, x1, z0, z1, height, wall, floor, t=0.4):
+    def shell(self, x0, x1, z0, z1, height, wall, floor, t=0.4, back_wall=None):
         self.add("floor", c.box("floor", (x0 - t, -t, z0 - t), (x1 + t, 0, z1 + t)), floor, 1024)
         self.add("ceiling", c.box("ceiling", (x0 - t, height, z0 - t), (x1 + t, height + t, z1 + t)),
                  PLASTER_WHITE, 256)
-        self.add("wall_back", c.box("wall_back", (x0 - t, 0, z0 - t), (x1 + t, height, z0)), wall, 512)
+        self.add("wall_back", c.box("wall_back", (x0 - t, 0, z0 - t), (x1 + t, height, z0)), back_wall or wall, 512)
         self.add("wall_front", c.box("wall_front", (x0 - t, 0, z1), (x1 + t, height, z1 + t)), wall, 512)
         self.add("wall_left", c.box("wall_left", (x0 - t, 0, z0), (x0, height, z1)), wall, 512)
         self.add("wall_right", c.box("wall_right", (x1, 0, z0), (x1 + t, height, z1)), wall, 512)
@@ -291,15 +294,16 @@ LIVING_CAMERA = [
     (23.0, (-1.8, 4.0, 8.0), (-4.0, 2.0, 4.0)),          # T 53: the sphere
     (30.0, (-7.8, 3.6, 7.6), (-4.0, 2.0, 4.0)),
     (36.0, (6.5, 7.5, 8.0), (-3.0, 2.0, -6.0)),          # the whole room
-    (40.0, (3.0, 4.6, 2.0), (0.0, 1.6, -5.8)),           # T 70: the figures wake
-    (50.0, (-2.6, 4.2, 1.5), (0.0, 1.6, -5.8)),
-    (58.0, (0.0, 5.0, 4.5), (-0.4, 1.8, -6.4)),          # T 89: particles
-    (72.0, (6.0, 6.0, 2.5), (-0.4, 1.8, -6.4)),
-    (86.0, (1.5, 6.0, 5.5), (-0.4, 2.0, -6.4)),
-    (93.0, (0.0, 4.6, 2.5), (-0.4, 1.4, -6.0)),          # T 123: the explosion
-    (96.0, (1.0, 4.4, 4.5), (0.5, 3.5, -6.5)),           # T 125: the smoke
-    (108.0, (3.5, 5.0, 4.0), (0.0, 4.0, -6.5)),
-    (120.0, (1.0, 4.8, 4.5), (0.5, 4.0, -6.5)),
+    (40.0, (2.5, 4.6, 3.0), (0.0, 2.6, -5.5)),           # T 70: the figures wake
+    (47.0, (-1.0, 4.4, 2.5), (-0.5, 2.8, -5.5)),
+    (52.0, (-3.0, 4.4, 2.5), (-0.5, 2.8, -5.0)),         # T 82: the throw
+    (58.0, (0.0, 4.8, 3.5), (-0.4, 2.2, -6.0)),          # T 89: particles and the minuet
+    (72.0, (5.0, 5.4, 2.5), (-0.4, 2.2, -6.0)),
+    (86.0, (1.5, 5.4, 4.0), (-0.4, 2.2, -6.0)),
+    (93.0, (0.0, 4.6, 2.5), (-0.4, 1.4, -5.5)),          # T 123: the explosion
+    (96.0, (0.5, 4.0, 2.0), (-0.8, 4.0, -5.5)),          # T 126: the smoke rises
+    (108.0, (2.5, 4.4, 1.5), (-0.8, 4.4, -5.5)),
+    (120.0, (-1.5, 4.2, 2.0), (-0.8, 4.4, -5.5)),
 ]
 
 LIVING_BOUNDS = (-15.1, 12.0, -16.0, 10.0, 11.0)
@@ -307,7 +311,7 @@ LIVING_BOUNDS = (-15.1, 12.0, -16.0, 10.0, 11.0)
 
 def living_room_objects(room, lights):
     x0, x1, z0, z1, height = LIVING_BOUNDS
-    room.shell(x0, x1, z0, z1, height, PLASTER_WARM, BIRCH)
+    room.shell(x0, x1, z0, z1, height, PLASTER_WARM, BIRCH, back_wall=PLASTER_SLATE)
     for name, (za, zb) in (("window_a", (-14.0, -10.4)), ("window_b", (1.8, 5.8))):
         centre, size = room.window_on_x(name, za, zb, 3.6, 8.8, x1, -1)
         lights.append(area_light(name + "_light", tuple(centre), size, (-1, -0.25, 0), 2400, SKY_GLOW))
@@ -346,7 +350,7 @@ def living_room_objects(room, lights):
                                     (0.2, 3.0, 0.1, 0.55))]
     room.add("plant", leaves, LEAVES, 256)
     lamp_on(room, "floorlamp", (-13.2, 0.0, 7.0), 6.5, 0.8, lights)
-    picture(room, "painting", (2.0, 6.2, z0 + 0.01), (5.0, 3.2), "z")
+    picture(room, "painting", (6.5, 6.2, z0 + 0.01), (5.0, 3.2), "z")
     picture(room, "print", (-15.09, 6.5, 4.5), (3.0, 2.2), "x")
     room.add("door", [c.box("d", (-3.0, 0, 9.85), (0.8, 8.2, 10.0), 0.03),
                       c.box("k", (0.2, 3.9, 9.7), (0.5, 4.2, 9.85))], WALNUT, 256)
@@ -364,8 +368,8 @@ def build_living_room(directory, samples=40):
 
 
 def build_transparent_room(directory):
-    """One mesh: the living room's walls and furniture, each piece grown a little about its
-    own centre (walls pulled in) so the copy floats just in front of the opaque room, and
+    """One mesh: the living room's walls and furniture, each piece grown by a few hundredths
+    about its own centre (walls pulled in) so the copy floats just in front of the opaque room, and
     subdivided so it has many triangles to sort. It reads the glass's diffuse texture."""
     c.reset()
     room = Room("transparent")
@@ -377,7 +381,7 @@ def build_transparent_room(directory):
         if obj.name in {"ceiling", "wall_back", "wall_front", "wall_left", "wall_right"}:
             _pull_in(obj, 0.12)
         else:
-            _grow(obj, 1.04)
+            _inflate(obj, 0.05)
         pieces.append(obj)
     for obj, _ in room.items:
         if obj not in pieces:
@@ -394,8 +398,13 @@ def build_transparent_room(directory):
     return c.triangle_count(shell)
 
 
-def _grow(obj, factor):
-    centre = sum((v.co for v in obj.data.vertices), Vector()) / max(len(obj.data.vertices), 1)
+def _inflate(obj, distance):
+    """Scales a piece about its bounding box's centre so that its outer faces stand `distance`
+    in front of the opaque piece's on every axis, however large the piece is."""
+    lo = Vector([min(v.co[i] for v in obj.data.vertices) for i in range(3)])
+    hi = Vector([max(v.co[i] for v in obj.data.vertices) for i in range(3)])
+    centre = (lo + hi) / 2
+    factor = Vector([1 + 2 * distance / max(hi[i] - lo[i], 1e-6) for i in range(3)])
     for v in obj.data.vertices:
         v.co = centre + (v.co - centre) * factor
 

@@ -268,8 +268,10 @@ FbxCluster FbxSceneBuilder::readCluster(const FbxObject& object, const FbxMesh& 
       cluster.indexes.push_back(static_cast<int>(indexValues[i]));
       cluster.weights.push_back(weightValues[i]);
     }
-    cluster.transform = matrixOf(element, "Transform");
     cluster.transformLink = matrixOf(element, "TransformLink");
+    // The file keeps the mesh's bind matrix relative to the bone; the cluster's transform is
+    // the global one, as the SDK hands it out.
+    cluster.transform = cluster.transformLink * matrixOf(element, "Transform");
     cluster.transformAssociateModel = matrixOf(element, "TransformAssociateModel");
   } catch (const FbxError& error) {
     throw FbxError("cluster '" + object.name + "' of mesh '" + mesh.name() + "': " + error.what());

@@ -152,26 +152,29 @@ def camera_files():
     fbx.write("camera_other_name.fbx")
 
 
-def skin_file(name, influences):
+def skin_file(name, influences, bind=(0, 0, 0)):
     """A triangle skinned to bones bone0..boneN; influences: {cluster: [(point, weight)]}.
-    bone0 moves by +1 in x over one second; the bind pose is the pose at time 0."""
+    Every bone is bound at the translation `bind` (the mesh stays at the origin), and each
+    cluster stores its Transform relative to its bone, as FBX files do. bone0 moves by +1 in x
+    over one second; the bind pose is the pose at time 0."""
     fbx = Fbx()
     fbx.model(10, "figure", "Mesh")
     fbx.mesh(11, "figure", TRIANGLE, [[0, 1, 2]])
     fbx.link(11, 10)
     fbx.add("Deformer", 12, "skin", "Skin", "\t\tVersion: 101\n")
     fbx.link(12, 11)
-    identity = [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1]
+    def translation(x, y, z):
+        return [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1]
     for cluster, points in sorted(influences.items()):
-        bone = fbx.model(100 + cluster, f"bone{cluster}", "LimbNode")
+        bone = fbx.model(100 + cluster, f"bone{cluster}", "LimbNode", translation=bind)
         body = array("Indexes", [p for p, _ in points]) + array("Weights", [w for _, w in points])
-        body += array("Transform", identity) + array("TransformLink", identity)
+        body += array("Transform", translation(*(-v for v in bind))) + array("TransformLink", translation(*bind))
         fbx.add("Deformer", 200 + cluster, f"cluster{cluster}", "Cluster", body)
         fbx.link(200 + cluster, 12)
         fbx.link(bone, 200 + cluster)
     fbx.stack(90, "Take 001", [(91, 100, 1)])
-    fbx.curve(93, [0, SECOND], [0.0, 1.0])
-    fbx.curve_node(92, "T", 100 + min(influences), "Lcl Translation", 91, (0, 0, 0), {"X": 93})
+    fbx.curve(93, [0, SECOND], [float(bind[0]), bind[0] + 1.0])
+    fbx.curve_node(92, "T", 100 + min(influences), "Lcl Translation", 91, bind, {"X": 93})
     fbx.write(name)
 
 
@@ -183,6 +186,7 @@ def skin_files():
     six[0].append((2, 1.0))
     skin_file("skin_six_influences.fbx", six)
     skin_file("skin_one_cluster.fbx", {0: [(0, 1.0), (1, 1.0), (2, 1.0)]})
+    skin_file("skin_raised_bones.fbx", {0: [(0, 1.0), (1, 1.0)], 1: [(2, 1.0)]}, bind=(0, 5, 0))
 
 
 def material_file():
