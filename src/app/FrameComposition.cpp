@@ -7,6 +7,7 @@
 
 #include "app/FrameClock.h"
 #include "app/ParticleEffect.h"
+#include "app/PassProfiler.h"
 #include "app/PostEffects.h"
 #include "app/SceneAnimation.h"
 #include "app/SceneObjects.h"
@@ -70,6 +71,16 @@ void DrawBlurredShadowMap() {
   scene.renderer->renderPass(&scene.shadowBlurPass1);
 }
 
+// The sphere's cube map is renewed every fourth frame; its six faces are spread over those four
+// frames (two, two, one, one) so that no frame pays for all of them.
+void DrawEnvironmentFaces(RenderPass& pass, int frame) {
+  static constexpr int kFirstFace[] = {0, 2, 4, 5};
+  static constexpr int kFaceCount[] = {2, 2, 1, 1};
+  pass.firstLayer = kFirstFace[frame % 4];
+  pass.layerCount = kFaceCount[frame % 4];
+  Scene().renderer->renderPass(&pass);
+}
+
 void DrawSceneOne(float sceneTime) {
   SceneObjects& scene = Scene();
   RendererOpenGL& renderer = *scene.renderer;
@@ -96,12 +107,13 @@ void DrawSceneTwo(float sceneTime) {
   SceneObjects& scene = Scene();
   RendererOpenGL& renderer = *scene.renderer;
   FollowFileCamera(scene.sceneCamera2, scene.sceneCamera2Link, std::max(sceneTime - kSceneTwoStart, 0.0f));
-  AdvanceVideo(static_cast<int>(renderer.deltaTime * 1000.0f));
-  if (frameCounter % 4 == 0) {
-    renderer.cullBack();
-    renderer.renderPass(&scene.envCubePass2);
-    renderer.checkErrors();
+  {
+    ProfiledStep step("video");
+    AdvanceVideo(static_cast<int>(renderer.deltaTime * 1000.0f));
   }
+  renderer.cullBack();
+  DrawEnvironmentFaces(scene.envCubePass2, frameCounter);
+  renderer.checkErrors();
   renderer.clearColour();
   renderer.clearDepth();
   renderer.cullFront();
@@ -211,11 +223,18 @@ void RenderFrame() {
   StartClock(renderer);
   const float sceneTime = renderer.time;
   if (sceneTime >= kFiguresStart) {
+    ProfiledStep step("figures and room sort");
     UpdateFigures(sceneTime);
     SortTransparentRoom();
   }
-  if (ParticleEffectExists()) StepParticleEffect();
-  if (PostEffects().fluidRunning) StepSmoke();
+  if (ParticleEffectExists()) {
+    ProfiledStep step("particles");
+    StepParticleEffect();
+  }
+  if (PostEffects().fluidRunning) {
+    ProfiledStep step("smoke");
+    StepSmoke();
+  }
   if (sceneTime < kSceneTwoStart)
     DrawSceneOne(sceneTime);
   else

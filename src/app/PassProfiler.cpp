@@ -78,6 +78,9 @@ void PassProfiler::passBegins(const RenderPass& pass) {
 void PassProfiler::passEnds(const RenderPass&) {
   if (openPasses_ == 0 || --openPasses_ > 0) return;
   glEndQuery(GL_TIME_ELAPSED);
+  // A tiling rasterizer runs the end of the query only with the commands queued after it;
+  // without a flush the pass would also be charged for the CPU work that follows it.
+  glFlush();
 }
 
 void PassProfiler::stepBegins(const char* name) {
