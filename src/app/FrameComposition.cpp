@@ -4,6 +4,9 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "app/FrameClock.h"
 #include "app/ParticleEffect.h"
@@ -71,13 +74,39 @@ void DrawBlurredShadowMap() {
   scene.renderer->renderPass(&scene.shadowBlurPass1);
 }
 
+// Each geometry's old model matrix for one pass index (what motion blur compares against), as
+// a drawing of the tree found it; put back when the object goes.
+class KeptOldModels {
+ public:
+  KeptOldModels(const SceneNode* root, int passIndex) : passIndex_(passIndex) { keep(root); }
+  ~KeptOldModels() {
+    for (const auto& [geometry, oldModel] : kept_) geometry->oldModel[passIndex_] = oldModel;
+  }
+  KeptOldModels(const KeptOldModels&) = delete;
+  KeptOldModels& operator=(const KeptOldModels&) = delete;
+
+ private:
+  void keep(const SceneNode* node) {
+    if (!node || !node->geometry) return;
+    if (static_cast<int>(node->geometry->oldModel.size()) > passIndex_)
+      kept_.emplace_back(node->geometry, node->geometry->oldModel[passIndex_]);
+    for (const SceneNode* child : node->children) keep(child);
+  }
+
+  int passIndex_;
+  std::vector<std::pair<Geometry*, Mat4>> kept_;
+};
+
 // The sphere's cube map is renewed every fourth frame; its six faces are spread over those four
-// frames (two, two, one, one) so that no frame pays for all of them.
+// frames (two, two, one, one) so that no frame pays for all of them. Only the first of the four
+// renews the old model matrices through this pass, as the one drawing of all six faces did.
 void DrawEnvironmentFaces(RenderPass& pass, int frame) {
   static constexpr int kFirstFace[] = {0, 2, 4, 5};
   static constexpr int kFaceCount[] = {2, 2, 1, 1};
   pass.firstLayer = kFirstFace[frame % 4];
   pass.layerCount = kFaceCount[frame % 4];
+  std::optional<KeptOldModels> kept;
+  if (frame % 4 != 0) kept.emplace(pass.root, pass.passIndex);
   Scene().renderer->renderPass(&pass);
 }
 
@@ -96,7 +125,11 @@ void DrawSceneOne(float sceneTime) {
   renderer.clearDepth();
   renderer.cullFront();
   renderer.enableCulling();
+  // The second drawing clears the target before anything reads it, so no pixel of the first
+  // is ever seen: it runs without rasterizing, for what it leaves besides pixels.
+  glEnable(GL_RASTERIZER_DISCARD);
   renderer.renderPass(&scene.mainPass1);
+  glDisable(GL_RASTERIZER_DISCARD);
   DrawBlurredShadowMap();
   renderer.renderPass(&scene.mainPass1);
   SortGlassFigure();
