@@ -1,7 +1,9 @@
 // Whole frames of every demo segment, as the demo renders them (window, llvmpipe, swap), on a
 // fixed clock. The demo plays from its start at 4 frames a second of demo time, unmeasured, to
 // a point inside each segment; there it renders measured frames 1/30 s of demo time apart (less
-// in short segments). The median and p95 frame times of each segment are its counters.
+// in short segments). The median and p95 frame times of each segment are its counters, with the
+// median CPU time the whole process (llvmpipe's threads included) spent on a frame: the work,
+// which a busy machine stretches less than the wall clock.
 //
 // Run from build/, under Xvfb without a display:  ./bench/frame_bench
 // One segment (the ones before it still play, unmeasured):  --benchmark_filter='smoke'
@@ -9,6 +11,8 @@
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -54,6 +58,12 @@ struct DemoRun {
 
 DemoRun* run = nullptr;
 
+double ProcessCpuMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
 double Percentile(std::vector<double> values, double fraction) {
   std::sort(values.begin(), values.end());
   return values[static_cast<size_t>(fraction * (values.size() - 1))];
@@ -66,14 +76,17 @@ void BM_SegmentFrame(benchmark::State& state, const DemoSegment& segment) {
   while (!run->firstFrameDone || run->demoTime() + kCatchUpDelta < measureFrom) run->frame(kCatchUpDelta);
   if (run->demoTime() < measureFrom) run->frame(measureFrom - run->demoTime());
 
-  std::vector<double> milliseconds;
+  std::vector<double> milliseconds, cpuMilliseconds;
   for (auto _ : state) {
     const auto begin = std::chrono::steady_clock::now();
+    const double cpuBegin = ProcessCpuMilliseconds();
     run->frame(delta);
+    cpuMilliseconds.push_back(ProcessCpuMilliseconds() - cpuBegin);
     milliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
   }
   state.counters["median_ms"] = Percentile(milliseconds, 0.5);
   state.counters["p95_ms"] = Percentile(milliseconds, 0.95);
+  state.counters["median_cpu_ms"] = Percentile(cpuMilliseconds, 0.5);
   state.counters["demo_s"] = run->demoTime();
 }
 
