@@ -244,6 +244,27 @@ TEST_F(RendererTest, CubeTargetIsClearedFaceByFaceEvenWithoutClearOnPass) {
   }
 }
 
+// A drawing of some faces leaves the others as they were: the clear colour of the earlier
+// drawing of all six.
+TEST_F(RendererTest, CubeTargetDrawsAndClearsOnlyThePassFaces) {
+  auto cube = std::make_shared<FBOCubeMap>();
+  camera.setViewport(256, 256);
+  renderer.setClearColour(0.3f, 0.3f, 0.3f, 0.3f);
+  draw(node(nullptr), cube);
+  renderer.setClearColour(0, 0, 0, 0);
+  pass.firstLayer = 2;
+  pass.layerCount = 2;
+  draw(node(&quad("layers", {{"layer", kUniformLayer}})), cube);
+
+  for (int face = 0; face < 6; ++face) {
+    const std::vector<Vec4> texels = test::ReadTexture(
+        GL_TEXTURE_CUBE_MAP, GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, cube->firstName);
+    const bool drawn = face == 2 || face == 3;
+    ExpectNear(texels[128 * 256 + 128], drawn ? Vec4{face / 6.0f, 0, 0, 1} : Vec4{0.3f, 0.3f, 0.3f, 0.3f}, 1e-6f,
+               "face " + std::to_string(face));
+  }
+}
+
 // A 4 x 4 x 4 RGBA32F volume drawn slice by slice.
 class VolumeTarget : public FBO {
  public:

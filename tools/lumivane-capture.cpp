@@ -3,7 +3,7 @@
 // handlers, and ends with per-frame timing statistics by demo segment.
 //
 //   lumivane-capture [--at T1,T2,...] [--key T:KEY[:SECONDS]]... [--delta SECONDS]
-//                    [--until SECONDS] [--out DIRECTORY]
+//                    [--until SECONDS] [--out DIRECTORY] [--profile FILE.csv|FILE.json]
 //
 // Run it from build/ like the demo (the content paths are "../shader/" and so on).
 
@@ -27,8 +27,11 @@
 #include <vector>
 
 #include "app/Demo.h"
+#include "app/DemoSegments.h"
+#include "app/FrameProfile.h"
 #include "app/FrameComposition.h"
 #include "app/Input.h"
+#include "app/PassProfiler.h"
 #include "app/SceneObjects.h"
 #include "app/TimeSource.h"
 #include "core/Shader.h"
@@ -50,12 +53,13 @@ struct Options {
   double delta = 1.0 / 30.0;
   std::optional<double> until;
   std::filesystem::path outputDirectory = ".";
+  std::optional<std::filesystem::path> profileFile;
 };
 
 [[noreturn]] void Usage(const std::string& problem) {
   std::cerr << "lumivane-capture: " << problem << "\n"
             << "usage: lumivane-capture [--at T1,T2,...] [--key T:KEY[:SECONDS]]... [--delta SECONDS]\n"
-            << "                        [--until SECONDS] [--out DIRECTORY]\n"
+            << "                        [--until SECONDS] [--out DIRECTORY] [--profile FILE.csv|FILE.json]\n"
             << "KEY is one of 0-9, Q, E, W, S, A, D, +, -\n";
   std::exit(2);
 }
@@ -123,6 +127,9 @@ Options ParseOptions(int argc, char** argv) {
       options.until = ParseSeconds(value, "end time");
     } else if (option == "--out") {
       options.outputDirectory = value;
+    } else if (option == "--profile") {
+      if (!IsProfileFileName(value)) Usage("--profile needs a file name ending in .csv or .json");
+      options.profileFile = value;
     } else {
       Usage("unknown option " + option);
     }
@@ -159,31 +166,11 @@ std::string PictureName(double time) {
   return name.str();
 }
 
-// The stretches of the demo's script with the effect that plays in each.
-struct Segment {
-  double start;
-  const char* name;
-};
-
-constexpr Segment kSegments[] = {
-    {0, "scene 1"},           {25, "scene 1, depth of field"}, {30, "scene 2, depth of field"},
-    {40, "scene 2"},          {45, "scene 2, figures"},        {70, "motion blur"},
-    {80, "no effect"},        {89, "particles and bloom"},     {124, "after the particles"},
-    {125, "smoke"},
-};
-
-const char* SegmentOf(double time) {
-  const char* name = kSegments[0].name;
-  for (const Segment& segment : kSegments)
-    if (time >= segment.start) name = segment.name;
-  return name;
-}
-
 void PrintStatistics(const std::map<std::string, std::vector<double>>& byName) {
   std::cout << "\nframe times in milliseconds (wall clock, per demo segment)\n";
   std::cout << std::left << std::setw(26) << "segment" << std::right << std::setw(8) << "frames" << std::setw(10)
             << "mean" << std::setw(10) << "median" << std::setw(10) << "p95" << std::setw(10) << "max" << "\n";
-  for (const Segment& segment : kSegments) {
+  for (const DemoSegment& segment : DemoSegments()) {
     const auto found = byName.find(segment.name);
     if (found == byName.end()) continue;
     std::vector<double> times = found->second;
@@ -206,6 +193,9 @@ int Capture(const Options& options, GLFWwindow* window) {
   SetKeyboardState(&keyboard);
   std::unique_ptr<Shader> minimal = StartUp();
   if (!minimal) return 1;
+  PassProfiler profiler;
+  Scene().renderer->setPassObserver(&profiler);
+  SetStepProfiler(&profiler);
 
   const double until = options.until.value_or(options.captureTimes.empty() ? 140.0 : options.captureTimes.back());
   size_t nextPicture = 0;
@@ -247,9 +237,14 @@ int Capture(const Options& options, GLFWwindow* window) {
     FinishFrame(window);
     const double elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
     frameTimes[SegmentOf(time)].push_back(elapsed);
+    profiler.finishFrame(SegmentOf(time));
     if (time >= until - 1e-6) break;
   }
   PrintStatistics(frameTimes);
+  PrintProfileTable(profiler.profile(), std::cout);
+  if (options.profileFile && !WriteProfile(profiler.profile(), *options.profileFile)) ++failures;
+  SetStepProfiler(nullptr);
+  Scene().renderer->setPassObserver(nullptr);
   ShutDown();
   SetKeyboardState(nullptr);
   return failures == 0 ? 0 : 1;

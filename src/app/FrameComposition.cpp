@@ -4,9 +4,13 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "app/FrameClock.h"
 #include "app/ParticleEffect.h"
+#include "app/PassProfiler.h"
 #include "app/PostEffects.h"
 #include "app/SceneAnimation.h"
 #include "app/SceneObjects.h"
@@ -70,6 +74,42 @@ void DrawBlurredShadowMap() {
   scene.renderer->renderPass(&scene.shadowBlurPass1);
 }
 
+// Each geometry's old model matrix for one pass index (what motion blur compares against), as
+// a drawing of the tree found it; put back when the object goes.
+class KeptOldModels {
+ public:
+  KeptOldModels(const SceneNode* root, int passIndex) : passIndex_(passIndex) { keep(root); }
+  ~KeptOldModels() {
+    for (const auto& [geometry, oldModel] : kept_) geometry->oldModel[passIndex_] = oldModel;
+  }
+  KeptOldModels(const KeptOldModels&) = delete;
+  KeptOldModels& operator=(const KeptOldModels&) = delete;
+
+ private:
+  void keep(const SceneNode* node) {
+    if (!node || !node->geometry) return;
+    if (static_cast<int>(node->geometry->oldModel.size()) > passIndex_)
+      kept_.emplace_back(node->geometry, node->geometry->oldModel[passIndex_]);
+    for (const SceneNode* child : node->children) keep(child);
+  }
+
+  int passIndex_;
+  std::vector<std::pair<Geometry*, Mat4>> kept_;
+};
+
+// The sphere's cube map is renewed every fourth frame; its six faces are spread over those four
+// frames (two, two, one, one) so that no frame pays for all of them. Only the first of the four
+// renews the old model matrices through this pass, as the one drawing of all six faces did.
+void DrawEnvironmentFaces(RenderPass& pass, int frame) {
+  static constexpr int kFirstFace[] = {0, 2, 4, 5};
+  static constexpr int kFaceCount[] = {2, 2, 1, 1};
+  pass.firstLayer = kFirstFace[frame % 4];
+  pass.layerCount = kFaceCount[frame % 4];
+  std::optional<KeptOldModels> kept;
+  if (frame % 4 != 0) kept.emplace(pass.root, pass.passIndex);
+  Scene().renderer->renderPass(&pass);
+}
+
 void DrawSceneOne(float sceneTime) {
   SceneObjects& scene = Scene();
   RendererOpenGL& renderer = *scene.renderer;
@@ -85,7 +125,11 @@ void DrawSceneOne(float sceneTime) {
   renderer.clearDepth();
   renderer.cullFront();
   renderer.enableCulling();
+  // The second drawing clears the target before anything reads it, so no pixel of the first
+  // is ever seen: it runs without rasterizing, for what it leaves besides pixels.
+  glEnable(GL_RASTERIZER_DISCARD);
   renderer.renderPass(&scene.mainPass1);
+  glDisable(GL_RASTERIZER_DISCARD);
   DrawBlurredShadowMap();
   renderer.renderPass(&scene.mainPass1);
   SortGlassFigure();
@@ -96,12 +140,13 @@ void DrawSceneTwo(float sceneTime) {
   SceneObjects& scene = Scene();
   RendererOpenGL& renderer = *scene.renderer;
   FollowFileCamera(scene.sceneCamera2, scene.sceneCamera2Link, std::max(sceneTime - kSceneTwoStart, 0.0f));
-  AdvanceVideo(static_cast<int>(renderer.deltaTime * 1000.0f));
-  if (frameCounter % 4 == 0) {
-    renderer.cullBack();
-    renderer.renderPass(&scene.envCubePass2);
-    renderer.checkErrors();
+  {
+    ProfiledStep step("video");
+    AdvanceVideo(static_cast<int>(renderer.deltaTime * 1000.0f));
   }
+  renderer.cullBack();
+  DrawEnvironmentFaces(scene.envCubePass2, frameCounter);
+  renderer.checkErrors();
   renderer.clearColour();
   renderer.clearDepth();
   renderer.cullFront();
@@ -211,11 +256,18 @@ void RenderFrame() {
   StartClock(renderer);
   const float sceneTime = renderer.time;
   if (sceneTime >= kFiguresStart) {
+    ProfiledStep step("figures and room sort");
     UpdateFigures(sceneTime);
     SortTransparentRoom();
   }
-  if (ParticleEffectExists()) StepParticleEffect();
-  if (PostEffects().fluidRunning) StepSmoke();
+  if (ParticleEffectExists()) {
+    ProfiledStep step("particles");
+    StepParticleEffect();
+  }
+  if (PostEffects().fluidRunning) {
+    ProfiledStep step("smoke");
+    StepSmoke();
+  }
   if (sceneTime < kSceneTwoStart)
     DrawSceneOne(sceneTime);
   else

@@ -10,7 +10,8 @@ void SetUpDepthOfField() {
   SceneObjects& scene = Scene();
   PrintLine("___________________ DEPTH OF FIELD ___________________ ");
   CheckSetupErrors();
-  scene.fboDofBlur = std::make_shared<FBO>(800, 800, false, GL_RGBA32F, GL_LINEAR, GL_LINEAR, 0, 1);
+  // Holds a blur of the scene target and its eye distance: the same half floats.
+  scene.fboDofBlur = std::make_shared<FBO>(800, 800, false, GL_RGBA16F, GL_LINEAR, GL_LINEAR, 0, 1);
   CheckSetupErrors();
 
   scene.depthOfFieldBlur = BuildProgram("depthoffield_blur");

@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <limits>
+#include <vector>
+
 #include "app/ProgramInterfaces.h"
 #include "app/SetupGroups.h"
 #include "app/SetupRecipe.h"
@@ -25,13 +29,32 @@ Geometry* LoadBox() {
 }
 
 // The static rooms: lit through the light map, shadowed by the shadow map on unit 1.
+// The diagonal of a mesh's world-space box: a room's floor, ceiling and walls are its largest.
+float WorldExtent(const VertexGeometry& mesh) {
+  const Mat4 model = mesh.placement * mesh.sourceTransform;
+  constexpr float kHuge = std::numeric_limits<float>::max();
+  Vec3 low{kHuge, kHuge, kHuge}, high{-kHuge, -kHuge, -kHuge};
+  for (const Vec4& position : mesh.positions) {
+    const Vec4 world = model * position;
+    low = {std::min(low.x, world.x), std::min(low.y, world.y), std::min(low.z, world.z)};
+    high = {std::max(high.x, world.x), std::max(high.y, world.y), std::max(high.z, world.z)};
+  }
+  return mesh.positions.empty() ? 0 : length(high - low);
+}
+
+// Smallest first, so that what stands in the room is drawn before the shell around it and the
+// depth test rejects the hidden parts of the shell before they are shaded.
 void AddRoomMeshes(const ModelloaderFBX& loader, SceneNode& root) {
   SceneObjects& scene = Scene();
-  for (const auto& mesh : loader.geometries()) {
+  std::vector<VertexGeometry*> meshes;
+  for (const auto& mesh : loader.geometries()) meshes.push_back(mesh.get());
+  std::stable_sort(meshes.begin(), meshes.end(),
+                   [](const VertexGeometry* a, const VertexGeometry* b) { return WorldExtent(*a) < WorldExtent(*b); });
+  for (VertexGeometry* mesh : meshes) {
     UseProgram(*mesh, 0, scene.lightmap);
     UploadTextures(*mesh);
     mesh->textures[1] = scene.fboShadow;
-    root.addChild(NewNode(mesh.get()));
+    root.addChild(NewNode(mesh));
   }
 }
 

@@ -25,7 +25,9 @@ void CreateRendererAndTargets() {
   PrintLine("__________");
   PrintLine("Load Scene");
   scene.renderer = std::make_unique<RendererOpenGL>();
-  scene.fboScene = Target(800, GL_RGBA32F, GL_LINEAR);
+  // Colour in [0, 1] and the eye distance in alpha: half floats hold both closer than the
+  // window's 8 bits show.
+  scene.fboScene = Target(800, GL_RGBA16F, GL_LINEAR);
   scene.fboBloom800 = Target(800, GL_RGBA8, GL_NEAREST);
   scene.fboBloom400 = Target(400, GL_RGBA8, GL_LINEAR);
   scene.fboBloom200 = Target(200, GL_RGBA8, GL_LINEAR);
@@ -35,8 +37,9 @@ void CreateRendererAndTargets() {
   scene.fboBloomTmp200 = Target(200, GL_RGBA8, GL_LINEAR);
   scene.fboBloomTmp100 = Target(100, GL_RGBA8, GL_LINEAR);
   scene.fboMotionBlur = Target(800, GL_RGBA16F, GL_LINEAR, 2);
-  scene.fboShadow =
-      std::make_shared<FBO>(1024, 1024, true, GL_RGBA32F, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, 2, 1);
+  // The shadow map holds two moments, and every reader fetches level-0 texels: two float
+  // channels and no mipmaps give the same values at a fraction of the writes.
+  scene.fboShadow = std::make_shared<FBO>(1024, 1024, true, GL_RG32F, GL_LINEAR, GL_LINEAR, 0, 1);
 }
 
 void CreateCamerasAndLight() {

@@ -25,6 +25,10 @@ struct RenderPass {
   Camera* camera = nullptr;
   Light* light = nullptr;  // needed when a program uses the light uniforms
   std::vector<FBOPtr> targets;
+  // The layers of a layered target (cube faces, volume slices) that a drawing renders and
+  // clears: layerCount from firstLayer on, or all of them when layerCount is 0.
+  int firstLayer = 0;
+  int layerCount = 0;
 };
 
 }  // namespace lumivane

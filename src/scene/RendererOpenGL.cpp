@@ -13,6 +13,7 @@
 #include "scene/Camera.h"
 #include "scene/Geometry.h"
 #include "scene/Light.h"
+#include "scene/PassObserver.h"
 #include "scene/RenderPass.h"
 #include "scene/SceneNode.h"
 #include "scene/SemanticCodes.h"
@@ -182,6 +183,7 @@ void RendererOpenGL::unbindTexture(const TexturePtr& texture, int unit) {
 
 void RendererOpenGL::renderPass(RenderPass* pass) {
   if (!pass) return;
+  if (passObserver_) passObserver_->passBegins(*pass);
   currentPass = pass;
   resetPassState();
   const Camera* camera = pass->camera;
@@ -197,25 +199,41 @@ void RendererOpenGL::renderPass(RenderPass* pass) {
     if (clearOnPass) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
 
-  drawNode(pass->root);
+  if (drawsIntoTarget && IsLayered(target.get()))
+    drawLayers(*pass, *target);
+  else
+    drawNode(pass->root);
 
   resetPassState();
   passTarget_ = nullptr;
   if (drawsIntoTarget) finishTarget(*target);
+  if (passObserver_) passObserver_->passEnds(*pass);
 }
 
 void RendererOpenGL::bindTarget(const FBO& target) {
   glBindFramebuffer(GL_FRAMEBUFFER, target.writtenFramebuffer());
-  if (target.kind == kTextureCubeMap) {
-    // Every face is cleared, whatever clearOnPass says; the last face stays attached.
-    for (int face = 0; face < 6; ++face) {
-      target.attachCubeFace(face);
-      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
-  } else if (target.kind != kTexture3D && clearOnPass) {
+  if (target.kind != kTexture3D && target.kind != kTextureCubeMap && clearOnPass)
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  }
   glDrawBuffers(static_cast<GLsizei>(target.drawBuffers.size()), target.drawBuffers.data());
+}
+
+// Layer by layer, the whole tree into each: one attachment change per layer rather than per
+// draw, which a tiling rasterizer pays for with a flush. Every cube face drawn is cleared first,
+// whatever clearOnPass says.
+void RendererOpenGL::drawLayers(const RenderPass& pass, FBO& target) {
+  const int first = std::clamp(pass.firstLayer, 0, target.layerCount);
+  const int count = pass.layerCount > 0 ? std::min(pass.layerCount, target.layerCount - first) : target.layerCount - first;
+  for (int layer = first; layer < first + count; ++layer) {
+    if (target.kind == kTextureCubeMap) {
+      target.attachCubeFace(layer);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else {
+      target.attachVolumeLayer(layer);
+    }
+    currentLayer_ = layer;
+    drawNode(pass.root);
+  }
+  currentLayer_ = -1;
 }
 
 void RendererOpenGL::finishTarget(FBO& target) {
@@ -517,17 +535,8 @@ int RendererOpenGL::drawCurrentGeometry() {
       if (uniform) setCustomUniform(*uniform);
   bindVertexArray(*geometry);
 
-  FBO* target = passTarget_;
-  if (!IsLayered(target)) {
-    drawOnce(*geometry);
-    return 0;
-  }
-  for (int layer = 0; layer < target->layerCount; ++layer) {
-    setLayerUniforms(*geometry, layer, target->layerCount);
-    if (target->kind == kTextureCubeMap) target->attachCubeFace(layer);
-    else target->attachVolumeLayer(layer);
-    drawOnce(*geometry);
-  }
+  if (currentLayer_ >= 0) setLayerUniforms(*geometry, currentLayer_, passTarget_->layerCount);
+  drawOnce(*geometry);
   return 0;
 }
 

@@ -14,6 +14,7 @@ namespace lumivane {
 
 class Camera;
 class FBO;
+class PassObserver;
 struct Light;
 class Geometry;
 class VertexGeometry;
@@ -23,7 +24,7 @@ struct SceneNode;
 // The OpenGL renderer. For each pass it binds the target, clears it, walks the node tree and
 // draws every geometry with its program for the pass index, filling the resolved uniforms from
 // the semantic codes, binding the textures by unit and the vertex buffers by attribute code.
-// Layered targets (cube maps, 3D textures) draw every geometry once per layer.
+// Layered targets (cube maps, 3D textures) draw the whole tree once per layer.
 //
 // Within a pass it only changes GL state that differs from what the previous draw left (program,
 // textures per unit, vertex-array bindings); at the end of the pass it unbinds all of it, so
@@ -50,6 +51,8 @@ class RendererOpenGL : public Renderer {
   void renderPass(RenderPass* pass);
   // The window present() swaps; none by default.
   void setWindow(GLFWwindow* window) { window_ = window; }
+  // Told about every pass from now on; none by default.
+  void setPassObserver(PassObserver* observer) { passObserver_ = observer; }
 
   bool clearOnPass = true;
   Geometry* currentGeometry = nullptr;
@@ -71,6 +74,7 @@ class RendererOpenGL : public Renderer {
 
   void bindTarget(const FBO& target);
   void finishTarget(FBO& target);
+  void drawLayers(const RenderPass& pass, FBO& target);
   void drawNode(SceneNode* node);
   void drawGeometry();
   bool useProgramFor(Geometry& geometry);
@@ -89,7 +93,9 @@ class RendererOpenGL : public Renderer {
   void reportUndrawable(const Geometry& geometry, int passIndex);
 
   GLFWwindow* window_ = nullptr;
+  PassObserver* passObserver_ = nullptr;
   FBO* passTarget_ = nullptr;  // the current pass's first target, held by the pass
+  int currentLayer_ = -1;      // the layer of a layered target being drawn, -1 otherwise
   // State left by the previous draw of the current pass.
   GLuint boundProgram_ = 0;
   GLuint boundVertexArray_ = 0;
