@@ -36,7 +36,8 @@ bool DemoRecorder::Open(std::string& error) {
   endSample_ = SampleAt(endFrame_);
   lagFrames_ = static_cast<int>(std::ceil(kMixingLagSeconds * rate));
   glfwGetFramebufferSize(glfwGetCurrentContext(), &sourceWidth_, &sourceHeight_);
-  pixels_.resize(static_cast<size_t>(sourceWidth_) * sourceHeight_ * 3);
+  // swscale's vector code may read a little past the last row.
+  pixels_.resize(static_cast<size_t>(sourceWidth_) * sourceHeight_ * 3 + 64);
 
   sound_ = DemoSoundTrack::Open(error);
   if (!sound_) return false;

@@ -160,7 +160,9 @@ bool VideoFile::Open(std::string& error) {
     error = name + ": unknown video file extension \"" + extension + "\" (FFmpeg has no format for it; .mp4, .mkv, .mov and .webm are)";
     return false;
   }
-  if (container->video_codec == AV_CODEC_ID_NONE) {
+  // Sound formats name a picture codec for cover art only.
+  const bool soundFormat = container->mime_type && std::string(container->mime_type).rfind("audio/", 0) == 0;
+  if (container->video_codec == AV_CODEC_ID_NONE || soundFormat) {
     error = name + ": the " + container->name + " format (\"" + extension + "\") holds no video";
     return false;
   }
