@@ -9,6 +9,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -26,9 +27,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kSampleRate = 48000;
-constexpr double kCueTime = 0.1;        // "start" on the timeline
-constexpr int kAudioBlock = 1024;       // samples in one AAC frame
-constexpr int kSide = 200;              // the recordings' picture size
+constexpr double kCueTime = 0.1;   // "start" on the timeline
+constexpr int kAudioBlock = 1024;  // samples in one AAC frame
+constexpr int kSide = 200;         // the recordings' picture size
 const double kPictureTimes[] = {0.5, 1.5};
 
 std::string CaptureTool() { return std::string(LUMIVANE_BINARY_DIR) + "/tools/lumivane-capture"; }
@@ -124,8 +125,10 @@ constexpr size_t kScalerSlack = 64;
 
 std::vector<uint8_t> Convert(const uint8_t* pixels, int width, int height, AVPixelFormat from, int targetSide,
                              AVPixelFormat to, int flags) {
-  SwsContext* scaler = sws_getContext(width, height, from, targetSide, targetSide, to, flags, nullptr, nullptr, nullptr);
-  std::vector<uint8_t> target(static_cast<size_t>(av_image_get_buffer_size(to, targetSide, targetSide, 1)) + kScalerSlack);
+  SwsContext* scaler =
+      sws_getContext(width, height, from, targetSide, targetSide, to, flags, nullptr, nullptr, nullptr);
+  std::vector<uint8_t> target(static_cast<size_t>(av_image_get_buffer_size(to, targetSide, targetSide, 1)) +
+                              kScalerSlack);
   uint8_t* sourcePlanes[4] = {};
   int sourceStrides[4] = {};
   av_image_fill_arrays(sourcePlanes, sourceStrides, pixels, from, width, height, 1);
@@ -166,38 +169,12 @@ std::string PictureName(double time) {
   return name;
 }
 
-// Two recordings of the same stretch, made once for the whole suite: 0 to 2 s at 30 frames a
-// second into MP4 with pictures beside it, and 0.5 to 2 s at 24 frames a second into WebM.
-class VideoRecordingTest : public testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    folder_ = new fs::path(Scratch("recordings"));
-    const std::string size = std::to_string(kSide) + "x" + std::to_string(kSide);
-    mp4_ = new CaptureRun(Capture({"--video", (*folder_ / "thirty.mp4").string(), "--wav", (*folder_ / "thirty.wav").string(),
-                            "--fps", "30", "--size", size, "--quality", "12", "--until", "2", "--at", "0.5,1.5", "--out",
-                            folder_->string()}));
-    webm_ = new CaptureRun(Capture({"--video", (*folder_ / "later.webm").string(), "--wav",
-                             (*folder_ / "later.wav").string(), "--fps", "24", "--size", size, "--from", "0.5",
-                             "--until", "2"}));
-  }
-  static void TearDownTestSuite() {
-    delete mp4_;
-    delete webm_;
-    delete folder_;
-  }
-
-  static fs::path* folder_;
-  static CaptureRun* mp4_;
-  static CaptureRun* webm_;
+struct Recordings {
+  fs::path folder;
+  CaptureRun mp4, webm;
 };
 
-fs::path* VideoRecordingTest::folder_ = nullptr;
-CaptureRun* VideoRecordingTest::mp4_ = nullptr;
-CaptureRun* VideoRecordingTest::webm_ = nullptr;
-
-TEST_F(VideoRecordingTest, FilesHaveTheirFramesRateAndCodecs) {
-  ASSERT_EQ(mp4_->exitCode, 0) << mp4_->err;
-  ASSERT_EQ(webm_->exitCode, 0) << webm_->err;
+void ExpectFramesRateAndCodecs(const Recordings& recordings) {
   struct Expected {
     const char* file;
     const char* videoCodec;
@@ -208,7 +185,7 @@ TEST_F(VideoRecordingTest, FilesHaveTheirFramesRateAndCodecs) {
   const Expected cases[] = {{"thirty.mp4", "h264", "aac", 30, 60}, {"later.webm", "vp9", "opus", 24, 36}};
   for (const Expected& expected : cases) {
     SCOPED_TRACE(expected.file);
-    const test::RecordedMedia media = test::ReadRecordedMedia((*folder_ / expected.file).string());
+    const test::RecordedMedia media = test::ReadRecordedMedia((recordings.folder / expected.file).string());
     EXPECT_EQ(media.videoCodec, expected.videoCodec);
     EXPECT_EQ(media.pixelFormat, "yuv420p");
     EXPECT_EQ(media.width, kSide);
@@ -221,50 +198,47 @@ TEST_F(VideoRecordingTest, FilesHaveTheirFramesRateAndCodecs) {
     EXPECT_EQ(media.channels, 2);
     const double seconds = static_cast<double>(expected.frames) / expected.rate;
     EXPECT_NEAR(media.samples.size() / 2.0, seconds * kSampleRate, kAudioBlock);
-    EXPECT_FALSE(fs::exists(*folder_ / (std::string(expected.file) + ".part")));
+    EXPECT_FALSE(fs::exists(recordings.folder / (std::string(expected.file) + ".part")));
   }
 }
 
-TEST_F(VideoRecordingTest, FramesMatchThePicturesOfTheSameTimes) {
-  ASSERT_EQ(mp4_->exitCode, 0) << mp4_->err;
-  const test::RecordedMedia media = test::ReadRecordedMedia((*folder_ / "thirty.mp4").string());
+// Each picture of the capture tool is closest to the video frame of its own time.
+void ExpectFramesMatchThePicturesOfTheSameTimes(const Recordings& recordings) {
+  const test::RecordedMedia media = test::ReadRecordedMedia((recordings.folder / "thirty.mp4").string());
   ASSERT_EQ(media.pictures.size(), 60u);
   for (double time : kPictureTimes) {
-    const std::vector<uint8_t> picture = AsRecordedPicture(*folder_ / PictureName(time));
-    size_t closest = 0;
+    const std::vector<uint8_t> picture = AsRecordedPicture(recordings.folder / PictureName(time));
     std::vector<double> differences;
     for (const std::vector<uint8_t>& frame : media.pictures) differences.push_back(MeanDifference(frame, picture));
-    for (size_t k = 1; k < differences.size(); ++k)
-      if (differences[k] < differences[closest]) closest = k;
+    const size_t closest =
+        static_cast<size_t>(std::min_element(differences.begin(), differences.end()) - differences.begin());
     EXPECT_EQ(closest, static_cast<size_t>(std::lround(time * 30))) << "T = " << time;
     EXPECT_LT(differences[closest], 2.0) << "T = " << time;
   }
 }
 
-TEST_F(VideoRecordingTest, CueStartsAtItsScriptedSample) {
-  ASSERT_EQ(mp4_->exitCode, 0) << mp4_->err;
+// The cue starts at round(0.1 s x 48000): exactly in the mixed track, within one AAC block in the
+// encoded one.
+void ExpectCueAtItsScriptedSample(const Recordings& recordings) {
   const std::vector<float> cue = CueAtTrackRate("start.ogg");
   const int64_t scripted = std::llround(kCueTime * kSampleRate);
-
   int rate = 0, channels = 0;
-  const std::vector<float> wave = ReadWave(*folder_ / "thirty.wav", rate, channels);
+  const std::vector<float> wave = ReadWave(recordings.folder / "thirty.wav", rate, channels);
   ASSERT_EQ(rate, kSampleRate);
   ASSERT_EQ(channels, 2);
   EXPECT_EQ(wave.size(), 2u * 2 * kSampleRate);
   EXPECT_NEAR(CueOnset(Channel(wave, 2, 0), cue, 0, kSampleRate / 2), scripted, 1);
 
-  const test::RecordedMedia media = test::ReadRecordedMedia((*folder_ / "thirty.mp4").string());
+  const test::RecordedMedia media = test::ReadRecordedMedia((recordings.folder / "thirty.mp4").string());
   EXPECT_NEAR(CueOnset(media.Channel(0), cue, 0, kSampleRate / 2), scripted, kAudioBlock);
 }
 
 // The sound does not depend on the frame rate or on where the recording starts: the later one at
 // 24 frames a second is the same samples as the earlier one at 30 from 0.5 s on.
-TEST_F(VideoRecordingTest, FrameRateAndStartDoNotChangeTheSound) {
-  ASSERT_EQ(mp4_->exitCode, 0) << mp4_->err;
-  ASSERT_EQ(webm_->exitCode, 0) << webm_->err;
+void ExpectTheSameSoundAtAnotherRateAndStart(const Recordings& recordings) {
   int rate = 0, channels = 0;
-  const std::vector<float> whole = ReadWave(*folder_ / "thirty.wav", rate, channels);
-  const std::vector<float> later = ReadWave(*folder_ / "later.wav", rate, channels);
+  const std::vector<float> whole = ReadWave(recordings.folder / "thirty.wav", rate, channels);
+  const std::vector<float> later = ReadWave(recordings.folder / "later.wav", rate, channels);
   const size_t offset = 2 * kSampleRate / 2;  // 0.5 s of stereo samples
   ASSERT_EQ(later.size() + offset, whole.size());
   size_t differing = 0;
@@ -273,6 +247,30 @@ TEST_F(VideoRecordingTest, FrameRateAndStartDoNotChangeTheSound) {
   float peak = 0;
   for (float sample : later) peak = std::max(peak, std::fabs(sample));
   EXPECT_GT(peak, 0.05f) << "the cue started before 0.5 s plays on in the later recording";
+}
+
+// Two recordings of the same stretch serve every check: 0 to 2 s at 30 frames a second into MP4
+// with pictures beside it, and 0.5 to 2 s at 24 frames a second into WebM.
+TEST(VideoRecordingTest, TwoRecordingsAroundTheStartCue) {
+  Recordings recordings;
+  recordings.folder = Scratch("recordings");
+  const std::string size = std::to_string(kSide) + "x" + std::to_string(kSide);
+  const fs::path& folder = recordings.folder;
+  recordings.mp4 =
+      Capture({"--video", (folder / "thirty.mp4").string(), "--wav", (folder / "thirty.wav").string(), "--fps", "30",
+               "--size", size, "--quality", "12", "--until", "2", "--at", "0.5,1.5", "--out", folder.string()});
+  recordings.webm = Capture({"--video", (folder / "later.webm").string(), "--wav", (folder / "later.wav").string(),
+                             "--fps", "24", "--size", size, "--from", "0.5", "--until", "2"});
+  ASSERT_EQ(recordings.mp4.exitCode, 0) << recordings.mp4.err;
+  ASSERT_EQ(recordings.webm.exitCode, 0) << recordings.webm.err;
+  EXPECT_NE(recordings.mp4.out.find("recording " + (folder / "thirty.mp4").string() +
+                                    ": 200x200, 30 frames/s, libx264 with aac sound"),
+            std::string::npos);
+
+  ExpectFramesRateAndCodecs(recordings);
+  ExpectFramesMatchThePicturesOfTheSameTimes(recordings);
+  ExpectCueAtItsScriptedSample(recordings);
+  ExpectTheSameSoundAtAnotherRateAndStart(recordings);
 }
 
 // What a user can get wrong stops the run before the demo starts, names the file and leaves

@@ -7,7 +7,6 @@
 //                    [--video FILE] [--wav FILE] [--fps N] [--size WxH] [--from SECONDS] [--quality CRF]
 //
 // --video and --wav record the frames and the sound on the fixed clock of 1 / N s a frame.
-
 // Run it from build/ like the demo (the content paths are "../shader/" and so on).
 
 #include <GL/glew.h>
@@ -56,6 +55,7 @@ struct Options {
   std::filesystem::path outputDirectory = ".";
   RecordingOptions recording;
   bool deltaGiven = false;
+  bool fpsGiven = false;
   bool Records() const { return recording.video || recording.wave; }
 };
 
@@ -159,6 +159,7 @@ Options ParseOptions(int argc, char** argv) {
       options.recording.wave = value;
     } else if (option == "--fps") {
       options.recording.framesPerSecond = ParseCount(value, "frame rate", 1, 1000);
+      options.fpsGiven = true;
     } else if (option == "--size") {
       ParseSize(value, options.recording);
     } else if (option == "--from") {
@@ -169,9 +170,10 @@ Options ParseOptions(int argc, char** argv) {
       Usage("unknown option " + option);
     }
   }
+  if (options.deltaGiven && (options.fpsGiven || options.Records()))
+    Usage("--delta goes without --fps, --video and --wav (they step 1 / N s a frame)");
+  if (options.fpsGiven || options.Records()) options.delta = 1.0 / options.recording.framesPerSecond;
   if (options.Records()) {
-    if (options.deltaGiven) Usage("a recording runs on --fps, not --delta");
-    options.delta = 1.0 / options.recording.framesPerSecond;
     options.recording.until = options.until.value_or(140.0);
     if (options.recording.from >= options.recording.until) Usage("--from must come before --until");
   }
@@ -264,8 +266,9 @@ int Capture(const Options& options, GLFWwindow* window) {
   std::unique_ptr<Shader> minimal = StartUp();
   if (!minimal) return 1;
 
-  const double until = options.Records() ? options.recording.until
-                                         : options.until.value_or(options.captureTimes.empty() ? 140.0 : options.captureTimes.back());
+  const double lastPicture = options.captureTimes.empty() ? 0.0 : options.captureTimes.back();
+  const double until = options.Records() ? std::max(options.recording.until, lastPicture)
+                                         : options.until.value_or(options.captureTimes.empty() ? 140.0 : lastPicture);
   size_t nextPicture = 0;
   std::vector<bool> pressed(options.keys.size(), false);
   std::vector<int> releaseAtFrame(options.keys.size(), -1);

@@ -31,8 +31,8 @@ bool OpenDecoder(const AVStream& stream, Decoder& decoder) {
 }
 
 void KeepPicture(const AVFrame& frame, RecordedMedia& media) {
-  SwsContext* scaler = sws_getContext(frame.width, frame.height, static_cast<AVPixelFormat>(frame.format),
-                                      frame.width, frame.height, AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr);
+  SwsContext* scaler = sws_getContext(frame.width, frame.height, static_cast<AVPixelFormat>(frame.format), frame.width,
+                                      frame.height, AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr);
   const size_t size = static_cast<size_t>(frame.width) * frame.height * 3;
   std::vector<uint8_t> rgb(size + kScalerSlack);
   uint8_t* planes[1] = {rgb.data()};
@@ -86,9 +86,8 @@ RecordedMedia ReadRecordedMedia(const std::string& path) {
     ADD_FAILURE() << "FFmpeg cannot open " << path;
     return media;
   }
-  std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> closer(format, [](AVFormatContext* f) {
-    avformat_close_input(&f);
-  });
+  std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> closer(
+      format, [](AVFormatContext* f) { avformat_close_input(&f); });
   avformat_find_stream_info(format, nullptr);
   const int videoIndex = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
   const int audioIndex = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);

@@ -66,6 +66,7 @@ bool DemoRecorder::Open(std::string& error) {
   if (options_.wave) {
     wave_ = WaveFile::Create(*options_.wave, DemoSoundTrack::kSampleRate, error);
     if (!wave_) return false;
+    std::cout << "recording the sound track to " << options_.wave->string() << std::endl;
   }
   sound_->HandOverToDemo();
   progress_ = std::make_unique<ProgressLine>(stdout, endFrame_);

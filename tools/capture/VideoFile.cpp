@@ -43,9 +43,8 @@ const AVCodec* FindVideoEncoder(const AVOutputFormat& format, std::string& probl
 
 // Null without a problem when the container holds no sound.
 const AVCodec* FindAudioEncoder(const AVOutputFormat& format, std::string& problem) {
-  const AVCodecID id = avformat_query_codec(&format, AV_CODEC_ID_AAC, FF_COMPLIANCE_NORMAL) == 1
-                           ? AV_CODEC_ID_AAC
-                           : format.audio_codec;
+  const AVCodecID id =
+      avformat_query_codec(&format, AV_CODEC_ID_AAC, FF_COMPLIANCE_NORMAL) == 1 ? AV_CODEC_ID_AAC : format.audio_codec;
   if (id == AV_CODEC_ID_NONE) return nullptr;
   const AVCodec* encoder = avcodec_find_encoder(id);
   if (!encoder) problem = std::string("FFmpeg has no encoder for ") + avcodec_get_name(id);
@@ -62,7 +61,7 @@ AVPixelFormat ChoosePixelFormat(const AVCodec& encoder) {
 }
 
 AVSampleFormat ChooseSampleFormat(const AVCodec& encoder) {
-  static const AVSampleFormat kConvertible[] = {AV_SAMPLE_FMT_FLTP, AV_SAMPLE_FMT_FLT, AV_SAMPLE_FMT_S16P,
+  static const AVSampleFormat kConvertible[] = {AV_SAMPLE_FMT_FLTP, AV_SAMPLE_FMT_FLT,  AV_SAMPLE_FMT_S16P,
                                                 AV_SAMPLE_FMT_S16,  AV_SAMPLE_FMT_S32P, AV_SAMPLE_FMT_S32};
   if (!encoder.sample_fmts) return AV_SAMPLE_FMT_FLT;
   for (AVSampleFormat wanted : kConvertible)
@@ -117,10 +116,17 @@ void ConvertInto(const float* interleaved, int frames, AVFrame& frame) {
   const auto format = static_cast<AVSampleFormat>(frame.format);
   const bool planar = av_sample_fmt_is_planar(format) != 0;
   switch (av_get_packed_sample_fmt(format)) {
-    case AV_SAMPLE_FMT_FLT: Store<float>(interleaved, frames, frame, planar); break;
-    case AV_SAMPLE_FMT_S16: Store<int16_t>(interleaved, frames, frame, planar); break;
-    case AV_SAMPLE_FMT_S32: Store<int32_t>(interleaved, frames, frame, planar); break;
-    default: break;  // ChooseSampleFormat offers no other
+    case AV_SAMPLE_FMT_FLT:
+      Store<float>(interleaved, frames, frame, planar);
+      break;
+    case AV_SAMPLE_FMT_S16:
+      Store<int16_t>(interleaved, frames, frame, planar);
+      break;
+    case AV_SAMPLE_FMT_S32:
+      Store<int32_t>(interleaved, frames, frame, planar);
+      break;
+    default:
+      break;  // ChooseSampleFormat offers no other
   }
 }
 
@@ -157,7 +163,8 @@ bool VideoFile::Open(std::string& error) {
   const AVOutputFormat* container = av_guess_format(nullptr, name.c_str(), nullptr);
   const std::string extension = settings_.path.extension().string();
   if (!container) {
-    error = name + ": unknown video file extension \"" + extension + "\" (FFmpeg has no format for it; .mp4, .mkv, .mov and .webm are)";
+    error = name + ": unknown video file extension \"" + extension +
+            "\" (FFmpeg has no format for it; .mp4, .mkv, .mov and .webm are)";
     return false;
   }
   // Sound formats name a picture codec for cover art only.
@@ -202,7 +209,8 @@ bool VideoFile::OpenVideo(std::string& error) {
   video_->color_trc = AVCOL_TRC_IEC61966_2_1;
   if (format_->oformat->flags & AVFMT_GLOBALHEADER) video_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   if (av_opt_set_int(video_->priv_data, "crf", settings_.quality, 0) < 0) {
-    video_->bit_rate = static_cast<int64_t>(kBitsPerPixel * settings_.width * settings_.height * settings_.framesPerSecond);
+    video_->bit_rate =
+        static_cast<int64_t>(kBitsPerPixel * settings_.width * settings_.height * settings_.framesPerSecond);
   }
   if (const int opened = avcodec_open2(video_, encoder, nullptr); opened < 0) {
     error = Failure(std::string("the ") + encoder->name + " encoder does not start", opened);
@@ -340,8 +348,8 @@ bool VideoFile::EncodeAudioFrames(bool flush, std::string& error) {
       return false;
     }
     // The last stretch is shorter where the encoder allows it, else padded with silence.
-    const bool shortLast = audio_->codec->capabilities &
-                           (AV_CODEC_CAP_SMALL_LAST_FRAME | AV_CODEC_CAP_VARIABLE_FRAME_SIZE);
+    const bool shortLast =
+        audio_->codec->capabilities & (AV_CODEC_CAP_SMALL_LAST_FRAME | AV_CODEC_CAP_VARIABLE_FRAME_SIZE);
     sound_->nb_samples = shortLast ? count : frameSize;
     ConvertInto(chunk.data(), sound_->nb_samples, *sound_);
     sound_->pts = samplesWritten_;
