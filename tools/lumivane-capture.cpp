@@ -4,7 +4,9 @@
 //
 //   lumivane-capture [--at T1,T2,...] [--key T:KEY[:SECONDS]]... [--delta SECONDS]
 //                    [--until SECONDS] [--out DIRECTORY] [--profile FILE.csv|FILE.json]
+//                    [--video FILE] [--wav FILE] [--fps N] [--size WxH] [--from SECONDS] [--quality CRF]
 //
+// --video and --wav record the frames and the sound on the fixed clock of 1 / N s a frame.
 // Run it from build/ like the demo (the content paths are "../shader/" and so on).
 
 #include <GL/glew.h>
@@ -34,6 +36,7 @@
 #include "app/PassProfiler.h"
 #include "app/SceneObjects.h"
 #include "app/TimeSource.h"
+#include "capture/DemoRecorder.h"
 #include "core/Shader.h"
 #include "scene/RendererOpenGL.h"
 
@@ -54,12 +57,18 @@ struct Options {
   std::optional<double> until;
   std::filesystem::path outputDirectory = ".";
   std::optional<std::filesystem::path> profileFile;
+  RecordingOptions recording;
+  bool deltaGiven = false;
+  bool fpsGiven = false;
+  bool Records() const { return recording.video || recording.wave; }
 };
 
 [[noreturn]] void Usage(const std::string& problem) {
   std::cerr << "lumivane-capture: " << problem << "\n"
             << "usage: lumivane-capture [--at T1,T2,...] [--key T:KEY[:SECONDS]]... [--delta SECONDS]\n"
             << "                        [--until SECONDS] [--out DIRECTORY] [--profile FILE.csv|FILE.json]\n"
+            << "                        [--video FILE] [--wav FILE] [--fps N] [--size WxH] [--from SECONDS]\n"
+            << "                        [--quality CRF]\n"
             << "KEY is one of 0-9, Q, E, W, S, A, D, +, -\n";
   std::exit(2);
 }
@@ -72,6 +81,26 @@ double ParseSeconds(const std::string& text, const std::string& what) {
   } catch (const std::exception&) {
   }
   Usage("bad " + what + " \"" + text + "\" (seconds, not negative)");
+}
+
+int ParseCount(const std::string& text, const std::string& what, int smallest, int largest) {
+  try {
+    size_t used = 0;
+    const int value = std::stoi(text, &used);
+    if (used == text.size() && value >= smallest && value <= largest) return value;
+  } catch (const std::exception&) {
+  }
+  Usage("bad " + what + " \"" + text + "\" (a whole number from " + std::to_string(smallest) + " to " +
+        std::to_string(largest) + ")");
+}
+
+// yuv420p pictures need even sides.
+void ParseSize(const std::string& text, RecordingOptions& recording) {
+  const auto x = text.find('x');
+  if (x == std::string::npos) Usage("bad --size \"" + text + "\" (WIDTHxHEIGHT)");
+  recording.width = ParseCount(text.substr(0, x), "width", 2, 8192);
+  recording.height = ParseCount(text.substr(x + 1), "height", 2, 8192);
+  if (recording.width % 2 || recording.height % 2) Usage("--size " + text + ": width and height must be even");
 }
 
 std::optional<int> KeyCode(char name) {
@@ -123,6 +152,7 @@ Options ParseOptions(int argc, char** argv) {
     } else if (option == "--delta") {
       options.delta = ParseSeconds(value, "frame delta");
       if (options.delta <= 0) Usage("--delta must be above 0");
+      options.deltaGiven = true;
     } else if (option == "--until") {
       options.until = ParseSeconds(value, "end time");
     } else if (option == "--out") {
@@ -130,9 +160,29 @@ Options ParseOptions(int argc, char** argv) {
     } else if (option == "--profile") {
       if (!IsProfileFileName(value)) Usage("--profile needs a file name ending in .csv or .json");
       options.profileFile = value;
+    } else if (option == "--video") {
+      options.recording.video = value;
+    } else if (option == "--wav") {
+      options.recording.wave = value;
+    } else if (option == "--fps") {
+      options.recording.framesPerSecond = ParseCount(value, "frame rate", 1, 1000);
+      options.fpsGiven = true;
+    } else if (option == "--size") {
+      ParseSize(value, options.recording);
+    } else if (option == "--from") {
+      options.recording.from = ParseSeconds(value, "start time");
+    } else if (option == "--quality") {
+      options.recording.quality = ParseCount(value, "quality", 0, 51);
     } else {
       Usage("unknown option " + option);
     }
+  }
+  if (options.deltaGiven && (options.fpsGiven || options.Records()))
+    Usage("--delta goes without --fps, --video and --wav (they step 1 / N s a frame)");
+  if (options.fpsGiven || options.Records()) options.delta = 1.0 / options.recording.framesPerSecond;
+  if (options.Records()) {
+    options.recording.until = options.until.value_or(140.0);
+    if (options.recording.from >= options.recording.until) Usage("--from must come before --until");
   }
   return options;
 }
@@ -185,6 +235,15 @@ void PrintStatistics(const std::map<std::string, std::vector<double>>& byName) {
 }
 
 int Capture(const Options& options, GLFWwindow* window) {
+  std::unique_ptr<DemoRecorder> recorder;
+  if (options.Records()) {
+    std::string error;
+    recorder = DemoRecorder::Create(options.recording, error);
+    if (!recorder) {
+      std::cerr << "lumivane-capture: " << error << "\n";
+      return 1;
+    }
+  }
   std::filesystem::create_directories(options.outputDirectory);
   // The frame clock treats a timestamp of 0 as "no frame yet", so the fixed clock starts at 1.
   ManualTimeSource clock(1.0);
@@ -197,12 +256,15 @@ int Capture(const Options& options, GLFWwindow* window) {
   Scene().renderer->setPassObserver(&profiler);
   SetStepProfiler(&profiler);
 
-  const double until = options.until.value_or(options.captureTimes.empty() ? 140.0 : options.captureTimes.back());
+  const double lastPicture = options.captureTimes.empty() ? 0.0 : options.captureTimes.back();
+  const double until = options.Records() ? std::max(options.recording.until, lastPicture)
+                                         : options.until.value_or(options.captureTimes.empty() ? 140.0 : lastPicture);
   size_t nextPicture = 0;
   std::vector<bool> pressed(options.keys.size(), false);
   std::vector<int> releaseAtFrame(options.keys.size(), -1);
   std::map<std::string, std::vector<double>> frameTimes;
   int failures = 0;
+  std::string recordingError;
   for (int frame = 0;; ++frame) {
     if (frame > 0) clock.Advance(options.delta);
     const auto begin = std::chrono::steady_clock::now();
@@ -218,6 +280,7 @@ int Capture(const Options& options, GLFWwindow* window) {
       }
       ++nextPicture;
     }
+    if (recorder && !recorder->AddFrame(frame, time, recordingError)) break;
     glfwSwapBuffers(window);
     // Key events arrive where the window's events are processed: after the swap.
     for (size_t k = 0; k < options.keys.size(); ++k) {
@@ -238,7 +301,11 @@ int Capture(const Options& options, GLFWwindow* window) {
     const double elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
     frameTimes[SegmentOf(time)].push_back(elapsed);
     profiler.finishFrame(SegmentOf(time));
-    if (time >= until - 1e-6) break;
+    if (time >= until - 1e-6 && (!recorder || recorder->HasAllFrames(frame))) break;
+  }
+  if (recorder && (!recordingError.empty() || !recorder->Finish(recordingError))) {
+    std::cerr << "\nlumivane-capture: " << recordingError << "\n";
+    ++failures;
   }
   PrintStatistics(frameTimes);
   PrintProfileTable(profiler.profile(), std::cout);

@@ -1,6 +1,7 @@
 #include "app/Timeline.h"
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -41,6 +42,13 @@ constexpr FlagCue kFlagCues[] = {
 std::unique_ptr<EventTimeline> timeline;
 std::unique_ptr<SoundManager> soundManager;
 std::vector<std::unique_ptr<Event>> loadedEvents;
+std::optional<SoundOutput> handedOverSoundOutput;
+
+SoundOutput TakeSoundOutput() {
+  std::optional<SoundOutput> output;
+  output.swap(handedOverSoundOutput);
+  return output ? std::move(*output) : OpenDefaultSoundOutput();
+}
 
 template <typename EventType, typename... Arguments>
 EventType* MakeEvent(Arguments&&... arguments) {
@@ -66,13 +74,15 @@ void LoadEvents() {
 
   PrintLine("SET SoundManager");
   soundManager = std::make_unique<SoundManager>();
-  soundManager->Init();
+  soundManager->Init(TakeSoundOutput());
   soundManager->ResolveEvents({soundEvents.begin(), soundEvents.end()});
 
   PrintLine("ADD Effents");
   timeline->events.insert(timeline->events.end(), soundEvents.begin(), soundEvents.end());
   timeline->events.insert(timeline->events.end(), flagEvents.begin(), flagEvents.end());
 }
+
+void UseSoundOutput(SoundOutput output) { handedOverSoundOutput = std::move(output); }
 
 void StartTimeline() {
   timeline->timeOffset = 0.0f;

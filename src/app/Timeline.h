@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sound/SoundOutput.h"
+
 namespace lumivane {
 
 class EventTimeline;
@@ -7,6 +9,8 @@ class SoundManager;
 
 // Sound events, flag events, the sound manager and the timeline; prints its own progress lines.
 void LoadEvents();
+// The output the next LoadEvents hands to the sound manager instead of the default output device.
+void UseSoundOutput(SoundOutput output);
 // Before the first frame: the timeline starts evaluating from T = 0.
 void StartTimeline();
 // Fires the events that became due by totalTime (seconds); raises this frame's demo flags.

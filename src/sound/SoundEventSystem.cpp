@@ -17,11 +17,12 @@
 
 namespace lumivane {
 
-int SoundEventSystem::Create(std::unique_ptr<SoundEventSystem>& system) {
+int SoundEventSystem::Create(SoundOutput output, std::unique_ptr<SoundEventSystem>& system) {
   system.reset();
-  ALCdevice* device = alcOpenDevice(nullptr);
+  ALCdevice* device = output.device;
   if (!device) return kSoundNoDevice;
-  ALCcontext* context = alcCreateContext(device, nullptr);
+  const ALCint* attributes = output.contextAttributes.empty() ? nullptr : output.contextAttributes.data();
+  ALCcontext* context = alcCreateContext(device, attributes);
   if (!context || !alcMakeContextCurrent(context)) {
     if (context) alcDestroyContext(context);
     alcCloseDevice(device);

@@ -6,6 +6,7 @@
 
 #include <AL/alc.h>
 
+#include "sound/SoundOutput.h"
 #include "sound/SoundProject.h"
 #include "sound/VoicePool.h"
 
@@ -19,8 +20,8 @@ struct SoundProjectFile;
 // loads, so starting an event later costs no file access.
 class SoundEventSystem {
  public:
-  // Opens the default output device.
-  static int Create(std::unique_ptr<SoundEventSystem>& system);
+  // Mixes into the given output, which it takes over (and closes, also on failure).
+  static int Create(SoundOutput output, std::unique_ptr<SoundEventSystem>& system);
   ~SoundEventSystem();
   SoundEventSystem(const SoundEventSystem&) = delete;
   SoundEventSystem& operator=(const SoundEventSystem&) = delete;

@@ -1,13 +1,17 @@
 #include "sound/SoundManager.h"
 
+#include <utility>
+
 #include "core/Console.h"
 #include "sound/SoundResult.h"
 
 namespace lumivane {
 
-void SoundManager::Init() {
+void SoundManager::Init() { Init(OpenDefaultSoundOutput()); }
+
+void SoundManager::Init(SoundOutput output) {
   PrintLine("0");
-  CheckSoundResult(SoundEventSystem::Create(eventSystem_));
+  CheckSoundResult(SoundEventSystem::Create(std::move(output), eventSystem_));
   PrintLine("1");
   if (eventSystem_) {
     CheckSoundResult(eventSystem_->Init(kMaxChannels));

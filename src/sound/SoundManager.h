@@ -21,7 +21,10 @@ class SoundManager {
 
   explicit SoundManager(std::string mediaPath = kMediaPath) : mediaPath_(std::move(mediaPath)) {}
 
+  // On the default output device.
   void Init();
+  // On an output opened by the caller (a recording mixes offline), which the manager takes over.
+  void Init(SoundOutput output);
   // Looks every event up by name in the group, in list order, one lookup per entry.
   void ResolveEvents(std::vector<SoundEventBinding*> events);
 

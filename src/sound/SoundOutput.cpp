@@ -1,0 +1,7 @@
+#include "sound/SoundOutput.h"
+
+namespace lumivane {
+
+SoundOutput OpenDefaultSoundOutput() { return {alcOpenDevice(nullptr), {}}; }
+
+}  // namespace lumivane
