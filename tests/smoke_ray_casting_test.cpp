@@ -65,17 +65,16 @@ class SmokeRayCastingTest : public testing::Test {
   // the corner block instead of the simulated density.
   static Picture DrawOverCornerBlock(int extent, float dense) {
     SceneObjects& scene = Scene();
-    RendererOpenGL& renderer = *scene.renderer;
     test::CaptureConsole(StepSmoke);
     FillCornerBlock(scene.fluid->GetVolumeTexture(), extent, dense);
-    auto frame = std::make_shared<FBO>(kFrameSize, kFrameSize, false, GL_RGBA8, GL_NEAREST, GL_NEAREST, 0, 1);
+    FBOPtr frame;
+    test::CaptureConsole([&] {
+      frame = std::make_shared<FBO>(kFrameSize, kFrameSize, false, GL_RGBA8, GL_NEAREST, GL_NEAREST, 0, 1);
+    });
+    glBindFramebuffer(GL_FRAMEBUFFER, frame->framebuffer);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     scene.fluidRayPass.addTarget(frame);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE);
-    renderer.cullBack();
-    renderer.enableCulling();
-    renderer.renderPass(&scene.fluidRayPass);
-    glDisable(GL_BLEND);
+    DrawSmokeOntoFrame();
     Picture picture;
     picture.rgba.resize(static_cast<size_t>(kFrameSize) * kFrameSize * 4);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, frame->framebuffer);
