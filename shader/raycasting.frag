@@ -50,19 +50,23 @@ float billows(vec3 p) {
 // one face does not bleed into the opposite one.
 vec3 insideLow, insideHigh;
 
+float density(vec3 p) { return texture(volume, clamp(p, insideLow, insideHigh)).r; }
+
+float clearedHaze(float density) { return density * smoothstep(kHaze, kHaze + kHazeFade, density); }
+
 // The density that shows: the thin haze is cleared and the plume's thinner parts eroded by the
 // billows, which leaves soft, broken edges and a solid core.
 float smoke(vec3 p) {
-  float density = texture(volume, clamp(p, insideLow, insideHigh)).r;
-  if (density * (1.0 + kErosion) <= kHaze) return 0.0;  // most of the box: skip the billows
-  density *= 1.0 + kErosion * billows(p) * (1.0 - smoothstep(kHaze, kCore, density));
-  return density * smoothstep(kHaze, kHaze + kHazeFade, density);
+  float raw = density(p);
+  if (raw * (1.0 + kErosion) <= kHaze) return 0.0;  // most of the box: skip the billows
+  return clearedHaze(raw * (1.0 + kErosion * billows(p) * (1.0 - smoothstep(kHaze, kCore, raw))));
 }
 
-// How much of the light reaches p through the smoke between p and the light.
+// How much of the light reaches p through the smoke between p and the light; the shadow is
+// soft anyway, so it does without the billows.
 float lightTransmittance(vec3 p) {
   float depth = 0.0;
-  for (int i = 1; i <= kLightSteps; ++i) depth += smoke(p + kToLight * (kLightStep * float(i)));
+  for (int i = 1; i <= kLightSteps; ++i) depth += clearedHaze(density(p + kToLight * (kLightStep * float(i))));
   return exp(-depth * kExtinction * kLightStep * kShadowing);
 }
 
