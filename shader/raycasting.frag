@@ -83,17 +83,20 @@ void main() {
   if (exit.a < 1e-3) discard;
   vec3 path = exit.xyz / exit.a - volumeCoord;
   float pathLength = length(path);
-  // One sample per cell of the volume.
+  // One sample per cell of the volume where there is smoke, every other cell where there is none.
   float cellsPerUnit = texSize.x * 0.5;
   int steps = clamp(int(ceil(pathLength * cellsPerUnit)), 1, kMaxSteps);
   float stepLength = pathLength / float(steps);
-  vec3 step = path / float(steps);
-  vec3 p = volumeCoord + step * jitter();
+  vec3 direction = path / pathLength;
   vec3 colour = vec3(0.0);
   float transmittance = 1.0;
-  for (int i = 0; i < steps; ++i, p += step) {
+  for (float t = stepLength * jitter(); t < pathLength; t += stepLength) {
+    vec3 p = volumeCoord + direction * t;
     float density = smoke(p);
-    if (density <= 0.0) continue;
+    if (density <= 0.0) {
+      t += stepLength;
+      continue;
+    }
     float alpha = 1.0 - exp(-density * kExtinction * stepLength);
     vec3 light = mix(kShadowColour, kLitColour, lightTransmittance(p)) +
                  kHotColour * smoothstep(kHotFrom, kHotFull, density);
