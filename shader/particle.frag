@@ -1,8 +1,9 @@
 #version 330 core
-// A soft round spark coloured through the transfer ramp by its age and lit by the scene
-// light; the ramp's low alpha is lifted so the cloud stays visible once blended.
+// A round spark coloured through the transfer ramp by its age and lit by the scene light.
 in vec2 corner;
 in float age;
+in float isTrail;
+in float thinning;
 
 uniform sampler1D tex;
 uniform vec4 materialAmbientColor;
@@ -16,14 +17,23 @@ uniform float specular;
 
 out vec4 out_color;
 
+// A burst spark is faint while the cloud is dense, so that the thousands overlapping at its
+// centre glow instead of covering it, and grows to full strength as the cloud thins out.
+const float kSparkOpacityGrowth = 0.003;  // per second squared since the burst
+const float kSparkOpacityFloor = 0.1;
+const float kTrailOpacity = 1.0;
+
 void main() {
   float radius = dot(corner, corner);
   if (radius > 1.0) discard;
   vec4 ramp = texture(tex, age);
-  float falloff = pow(1.0 - radius, 2.0);
-  float core = pow(1.0 - radius, max(specular, 1.0));
+  float falloff = 1.0 - radius;
+  float core = pow(falloff, max(specular, 1.0));
   vec3 light = lightAmbientColor.rgb * materialAmbientColor.rgb + lightDiffuseColor.rgb * materialDiffuseColor.rgb;
-  vec3 glint = lightSpecularColor.rgb * materialSpecularColor.rgb * core * 0.5;
-  float shimmer = 0.9 + 0.1 * sin(dot(lightPosition, vec3(1.0)) + age * 20.0);
-  out_color = vec4(ramp.rgb * light * 1.6 * shimmer + glint, clamp(ramp.a * 6.0 * falloff, 0.0, 1.0));
+  vec3 glint = lightSpecularColor.rgb * materialSpecularColor.rgb * core * 0.4;
+  float shimmer = 0.85 + 0.15 * sin(dot(lightPosition, vec3(1.0)) + age * 20.0);
+  // The ramp's own alpha (0.1) is the share of a spark; lifted to the two kinds' opacities.
+  float spark = clamp(kSparkOpacityGrowth * thinning * thinning, kSparkOpacityFloor, 1.0);
+  float opacity = ramp.a * 10.0 * mix(spark, kTrailOpacity, isTrail) * falloff;
+  out_color = vec4(ramp.rgb * light * 1.5 * shimmer + glint, clamp(opacity, 0.0, 1.0));
 }

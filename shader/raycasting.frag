@@ -1,7 +1,7 @@
 #version 330 core
 // Front-to-back ray marching from the box's front face to its back face through the density
-// volume, texSize steps across the box, stopping once the smoke is opaque. The result is
-// premultiplied and added onto the frame.
+// volume. Each sample is lit by a short march toward the room's light, so the plume shades
+// itself; the result is premultiplied and added onto the frame.
 in vec3 volumeCoord;
 in vec4 clipPosition;
 
@@ -11,34 +11,98 @@ uniform vec3 texSize;
 
 out vec4 out_color;
 
-const float kExtinction = 0.5;
-const int kMaxSteps = 160;
+// The room's light stands high above the box, a little toward +x and +z.
+const vec3 kToLight = vec3(0.455, 0.875, 0.163);
+// The solver leaves a thin haze everywhere; below this the smoke stays clear, which gives the
+// plume its edges.
+const float kHaze = 8.0;
+const float kHazeFade = 22.0;
+const float kErosion = 0.9;
+const float kCore = 150.0;
+// Extinction per density unit over one volume length.
+const float kExtinction = 0.25;
+const int kLightSteps = 3;
+const float kLightStep = 0.06;
+// Shadows darker than the smoke's own extinction would cast: the underside shows the depth.
+const float kShadowing = 3.0;
+const int kMaxSteps = 96;
+const float kOpaque = 0.97;
 
-// Grey-blue haze, warmer where it is thick; dim, because it is added onto the lit room.
-vec3 smokeColour(vec3 p, float density) {
-  vec3 cool = vec3(0.30, 0.34, 0.42);
-  vec3 warm = vec3(0.55, 0.45, 0.34);
-  return mix(cool, warm, clamp(density * 0.5 + p.y * 0.3, 0.0, 1.0));
+// Grey-blue where lit, near black in its own shadow; the dense, fresh smoke by the emitters
+// glows hot.
+const vec3 kLitColour = vec3(0.62, 0.68, 0.80);
+const vec3 kShadowColour = vec3(0.03, 0.035, 0.07);
+const vec3 kHotColour = vec3(1.0, 0.42, 0.10);
+const float kHotFrom = 40.0;
+const float kHotFull = 250.0;
+
+// Two octaves of a smooth periodic pattern, -1 to 1, for the billows the coarse grid cannot
+// hold.
+float billows(vec3 p) {
+  vec3 q = p * 27.0;
+  float n = dot(sin(q), cos(q.zxy));
+  q = mat3(0.8, 0.6, 0.0, -0.48, 0.64, 0.6, 0.36, -0.48, 0.8) * q * 2.37;
+  n += 0.5 * dot(sin(q), cos(q.zxy));
+  return n / 4.5;
 }
 
+// The volume repeats at its faces; samples stay half a cell inside them so that the smoke at
+// one face does not bleed into the opposite one.
+vec3 insideLow, insideHigh;
+
+float density(vec3 p) { return texture(volume, clamp(p, insideLow, insideHigh)).r; }
+
+float clearedHaze(float density) { return density * smoothstep(kHaze, kHaze + kHazeFade, density); }
+
+// The density that shows: the thin haze is cleared and the plume's thinner parts eroded by the
+// billows, which leaves soft, broken edges and a solid core.
+float smoke(vec3 p) {
+  float raw = density(p);
+  if (raw * (1.0 + kErosion) <= kHaze) return 0.0;  // most of the box: skip the billows
+  return clearedHaze(raw * (1.0 + kErosion * billows(p) * (1.0 - smoothstep(kHaze, kCore, raw))));
+}
+
+// How much of the light reaches p through the smoke between p and the light; the shadow is
+// soft anyway, so it does without the billows.
+float lightTransmittance(vec3 p) {
+  float depth = 0.0;
+  for (int i = 1; i <= kLightSteps; ++i) depth += clearedHaze(density(p + kToLight * (kLightStep * float(i))));
+  return exp(-depth * kExtinction * kLightStep * kShadowing);
+}
+
+// Interleaved gradient noise: a per-pixel start offset that turns step banding into fine grain.
+float jitter() { return fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715)))); }
+
 void main() {
+  insideLow = 0.5 / vec3(textureSize(volume, 0));
+  insideHigh = 1.0 - insideLow;
   vec2 screen = clipPosition.xy / clipPosition.w * 0.5 + 0.5;
   vec4 exit = texture(back_box, screen);
-  if (exit.a <= 0.0) discard;
-  vec3 path = exit.xyz - volumeCoord;
+  // At the box's silhouette the filtered texel mixes the exit point with the empty clear
+  // colour; dividing by the coverage restores the exit point.
+  if (exit.a < 1e-3) discard;
+  vec3 path = exit.xyz / exit.a - volumeCoord;
   float pathLength = length(path);
-  int steps = clamp(int(pathLength * texSize.x), 1, kMaxSteps);
-  vec3 step = path / float(steps);
+  // One sample per cell of the volume where there is smoke, every other cell where there is none.
+  float cellsPerUnit = texSize.x * 0.5;
+  int steps = clamp(int(ceil(pathLength * cellsPerUnit)), 1, kMaxSteps);
   float stepLength = pathLength / float(steps);
-  vec3 p = volumeCoord + step * 0.5;
+  vec3 direction = path / pathLength;
   vec3 colour = vec3(0.0);
-  float opacity = 0.0;
-  for (int i = 0; i < steps && opacity < 0.98; ++i) {
-    float density = max(texture(volume, p).r, 0.0);
-    float alpha = 1.0 - exp(-density * kExtinction * stepLength * texSize.x / 8.0);
-    colour += (1.0 - opacity) * alpha * smokeColour(p, density);
-    opacity += (1.0 - opacity) * alpha;
-    p += step;
+  float transmittance = 1.0;
+  for (float t = stepLength * jitter(); t < pathLength; t += stepLength) {
+    vec3 p = volumeCoord + direction * t;
+    float density = smoke(p);
+    if (density <= 0.0) {
+      t += stepLength;
+      continue;
+    }
+    float alpha = 1.0 - exp(-density * kExtinction * stepLength);
+    vec3 light = mix(kShadowColour, kLitColour, lightTransmittance(p)) +
+                 kHotColour * smoothstep(kHotFrom, kHotFull, density);
+    colour += transmittance * alpha * light;
+    transmittance *= 1.0 - alpha;
+    if (transmittance < 1.0 - kOpaque) break;
   }
-  out_color = vec4(colour, opacity);
+  out_color = vec4(colour, 1.0 - transmittance);
 }

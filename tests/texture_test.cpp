@@ -210,6 +210,20 @@ TEST(TextureTest, KindSelectsTheTarget) {
   EXPECT_EQ(textureTarget(kTextureCubeMap), static_cast<GLenum>(GL_TEXTURE_CUBE_MAP));
 }
 
+// The owner's texture outlives a wrapper; a texture of its own goes with it.
+TEST(TextureTest, OnlyATextureThatOwnsItsNameDeletesIt) {
+  ASSERT_NE(test::RequireGlContext(), nullptr);
+  GLuint names[2] = {0, 0};
+  glGenTextures(2, names);
+  for (GLuint name : names) glBindTexture(GL_TEXTURE_2D, name);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  wrapTexture(kTexture2D, names[0]).reset();
+  std::make_shared<Texture>(kTexture2D)->firstName = names[1];
+  EXPECT_EQ(glIsTexture(names[0]), GL_TRUE);
+  EXPECT_EQ(glIsTexture(names[1]), GL_FALSE);
+  glDeleteTextures(1, &names[0]);
+}
+
 TEST(TextureTest, LoadTextureUploadsTheImageOnceWithItsRowOrder) {
   ASSERT_NE(test::RequireGlContext(), nullptr);
   auto texture = std::make_shared<Texture>(kTexture2D);

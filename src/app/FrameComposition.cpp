@@ -201,21 +201,6 @@ void DrawParticleChain() {
   renderer.renderPass(&scene.bloomCombinePass);
 }
 
-// The smoke is added onto the frame only when no other chain owns the window.
-void DrawSmokeOntoFrame() {
-  SceneObjects& scene = Scene();
-  RendererOpenGL& renderer = *scene.renderer;
-  renderer.clearOnPass = false;
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glBlendFunc(GL_ONE, GL_ONE);
-  renderer.cullBack();
-  renderer.enableCulling();
-  renderer.renderPass(&scene.fluidRayPass);
-  glDisable(GL_BLEND);
-  renderer.clearOnPass = true;
-}
-
 void DrawPostEffect() {
   SceneObjects& scene = Scene();
   switch (PostEffects().postEffectMode) {

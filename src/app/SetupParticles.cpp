@@ -24,8 +24,7 @@ void SetUpParticles() {
   PrintLine("______________ PARTICLE CUDA________________");
   scene.drawDepth = BuildProgram("draw_depth");
 
-  scene.sceneDepthTexture = std::make_shared<Texture>(kTexture2D);
-  scene.sceneDepthTexture->firstName = scene.fboScene->depthTexture;
+  scene.sceneDepthTexture = wrapTexture(kTexture2D, scene.fboScene->depthTexture);
   Geometry& depthQuad = *NewScreenQuad();
   depthQuad.textures[0] = scene.sceneDepthTexture;
   UseProgram(depthQuad, 0, scene.drawDepth);

@@ -35,8 +35,7 @@ void SetUpSmoke() {
   scene.fluid->SetCubeFbos(scene.fboFrontCube, scene.fboBackCube);
 
   scene.rayCasting = BuildProgram("raycasting");
-  scene.volumeTexture = std::make_shared<Texture>(kTexture3D);
-  scene.volumeTexture->firstName = scene.fluid->GetVolumeTexture();
+  scene.volumeTexture = wrapTexture(kTexture3D, scene.fluid->GetVolumeTexture());
   scene.fluidBox->placement = BoxPlacement();
 
   scene.rayCastingCube = Keep(makeUnitCube());

@@ -1,5 +1,7 @@
 #include "app/Smoke.h"
 
+#include <GL/glew.h>
+
 #include "app/SceneObjects.h"
 #include "fluid/CudaFluid.h"
 #include "scene/RendererOpenGL.h"
@@ -7,6 +9,12 @@
 namespace lumivane {
 
 void StepSmoke() {
+  DrawSmokeBackFaces();
+  Scene().fluid->Step();
+  Scene().fluid->ExportDensity();
+}
+
+void DrawSmokeBackFaces() {
   SceneObjects& scene = Scene();
   RendererOpenGL& renderer = *scene.renderer;
   // The back-face image has the size of its target, not of the window.
@@ -15,8 +23,20 @@ void StepSmoke() {
   renderer.cullFront();
   renderer.renderPass(&scene.fluidBackPass);
   scene.sceneCamera2.setViewport(800, 800);
-  scene.fluid->Step();
-  scene.fluid->ExportDensity();
+}
+
+void DrawSmokeOntoFrame() {
+  SceneObjects& scene = Scene();
+  RendererOpenGL& renderer = *scene.renderer;
+  renderer.clearOnPass = false;
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glBlendFunc(GL_ONE, GL_ONE);
+  renderer.cullBack();
+  renderer.enableCulling();
+  renderer.renderPass(&scene.fluidRayPass);
+  glDisable(GL_BLEND);
+  renderer.clearOnPass = true;
 }
 
 void ResetFluid() { Scene().fluid->Reset(); }

@@ -5,6 +5,10 @@ namespace lumivane {
 // The smoke simulation seen from the frame and the keys.
 // While the fluid runs: the box's back faces, one solver step and the density export.
 void StepSmoke();
+// The box's back faces into the back-face image, where the rays read their exit points.
+void DrawSmokeBackFaces();
+// The ray casting added onto the window's frame; only when no other chain owns the window.
+void DrawSmokeOntoFrame();
 // Clears the simulation to its starting state.
 void ResetFluid();
 

@@ -25,9 +25,17 @@ void setLinearClampedSampling(GLenum target) {
 Texture::Texture(int kind_, bool doubleBuffered_) : doubleBuffered(doubleBuffered_), kind(kind_) {}
 
 Texture::~Texture() {
+  if (!ownsNames) return;
   const GLuint names[] = {firstName, secondName};
   for (GLuint textureName : names)
     if (textureName != 0) glDeleteTextures(1, &textureName);
+}
+
+TexturePtr wrapTexture(int kind, GLuint name) {
+  auto texture = std::make_shared<Texture>(kind);
+  texture->firstName = name;
+  texture->ownsNames = false;
+  return texture;
 }
 
 }  // namespace lumivane

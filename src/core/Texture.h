@@ -26,7 +26,8 @@ void setLinearClampedSampling(GLenum target);
 // Base of everything the renderer binds to a texture unit: image textures, the transfer ramp,
 // the video texture and the framebuffer objects. A double-buffered texture has two GL textures
 // that alternate: `current` says which one is being written, the other is the one read.
-// GL names are created lazily by the renderer's load operations; the destructor deletes them.
+// GL names are created lazily by the renderer's load operations; the destructor deletes them,
+// unless the texture only names a GL texture that belongs to someone else.
 class Texture {
  public:
   explicit Texture(int kind, bool doubleBuffered = false);
@@ -48,8 +49,13 @@ class Texture {
   std::string name;
   GLuint firstName = 0, secondName = 0;
   ImagePtr image;  // only for image textures
+  bool ownsNames = true;
 };
 
 using TexturePtr = std::shared_ptr<Texture>;
+
+// A texture of `kind` that names the GL texture `name` without owning it: its destructor leaves
+// the GL texture to whoever created it.
+TexturePtr wrapTexture(int kind, GLuint name);
 
 }  // namespace lumivane
