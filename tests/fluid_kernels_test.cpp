@@ -5,9 +5,9 @@
 #include <random>
 #include <vector>
 
-#include "fluid/CubicFilter.h"
 #include "fluid/Cuda.h"
 #include "fluid/volumeRender_kernel.h"
+#include "support/CubicFilterTable.h"
 
 namespace lumivane {
 namespace {
@@ -20,18 +20,9 @@ class KernelGrid : public ::testing::Test {
  protected:
   void SetUp() override {
     ConfigureTextures();
-    std::vector<float4> table(cubicFilterEntries);
-    for (int i = 0; i < cubicFilterEntries; ++i) {
-      const Vec4 hg = ComputeCubicFilterEntry(i).hg;
-      table[i] = make_float4(hg.x, hg.y, hg.z, hg.w);
-    }
-    const cudaChannelFormatDesc format = Float4Channel();
-    cudaArray_t array = nullptr;
-    ASSERT_EQ(cudaMallocArray(&array, &format, cubicFilterEntries), cudaSuccess);
-    ASSERT_EQ(cudaMemcpyToArray(array, 0, 0, table.data(), 4096, cudaMemcpyHostToDevice),
-              cudaSuccess);
-    arrays_.push_back(array);
-    BindTextureWithArrayFormat(tex_hg, array);
+    cudaArray_t table = BindCubicFilterTable();
+    ASSERT_NE(table, nullptr);
+    arrays_.push_back(table);
     SetExtent(make_cudaExtent(8, 8, 8));
   }
   void TearDown() override {
