@@ -11,7 +11,7 @@
 
 #include "fluid/Cuda.h"
 #include "fluid/volumeRender_kernel.h"
-#include "support/CubicFilterTable.h"
+#include "support/FluidTestTextures.h"
 
 namespace lumivane {
 namespace {
@@ -54,14 +54,9 @@ class Launchers : public ::testing::Test {
   }
   template <typename T>
   void Bind(texture<T, 3>& reference, const std::vector<T>& values) {
-    const cudaChannelFormatDesc format = sizeof(T) == 4 ? FloatChannel() : Float4Channel();
-    cudaArray_t array = nullptr;
-    ASSERT_EQ(cudaMalloc3DArray(&array, &format, res), cudaSuccess);
-    ASSERT_EQ(cudaMemcpyToArray(array, 0, 0, values.data(), values.size() * sizeof(T),
-                                cudaMemcpyHostToDevice),
-              cudaSuccess);
+    cudaArray_t array = BindField(reference, values, res);
+    ASSERT_NE(array, nullptr);
     arrays_.push_back(array);
-    BindTexture(reference, array, format);
   }
   // Both ways of running a kernel from the same starting output; the outputs must match.
   template <typename T>

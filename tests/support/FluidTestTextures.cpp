@@ -1,4 +1,4 @@
-#include "support/CubicFilterTable.h"
+#include "support/FluidTestTextures.h"
 
 #include <vector>
 
