@@ -1,7 +1,7 @@
 #version 330 core
 // A round spark coloured through the transfer ramp by its age and lit by the scene light.
 in vec2 corner;
-in float age;
+in float rampPosition;
 in float isTrail;
 in float thinning;
 
@@ -26,12 +26,12 @@ const float kTrailOpacity = 1.0;
 void main() {
   float radius = dot(corner, corner);
   if (radius > 1.0) discard;
-  vec4 ramp = texture(tex, age);
+  vec4 ramp = texture(tex, rampPosition);
   float falloff = 1.0 - radius;
   float core = pow(falloff, max(specular, 1.0));
   vec3 light = lightAmbientColor.rgb * materialAmbientColor.rgb + lightDiffuseColor.rgb * materialDiffuseColor.rgb;
   vec3 glint = lightSpecularColor.rgb * materialSpecularColor.rgb * core * 0.4;
-  float shimmer = 0.85 + 0.15 * sin(dot(lightPosition, vec3(1.0)) + age * 20.0);
+  float shimmer = 0.85 + 0.15 * sin(dot(lightPosition, vec3(1.0)) + rampPosition * 20.0);
   // The ramp's own alpha (0.1) is the share of a spark; lifted to the two kinds' opacities.
   float spark = clamp(kSparkOpacityGrowth * thinning * thinning, kSparkOpacityFloor, 1.0);
   float opacity = ramp.a * 10.0 * mix(spark, kTrailOpacity, isTrail) * falloff;

@@ -6,13 +6,14 @@ layout(triangle_strip, max_vertices = 4) out;
 
 in vec3 viewVelocity[];
 in float ageFraction[];
+in float rampCoordinate[];
 in float trail[];
 in float burstAge[];
 
 uniform mat4 projection_matrix;
 
 out vec2 corner;
-out float age;
+out float rampPosition;
 out float isTrail;
 out float thinning;
 
@@ -21,7 +22,7 @@ const float kTrailSize = 0.05;
 
 void emitCorner(vec4 centre, vec2 offset, vec2 right, vec2 up) {
   corner = offset;
-  age = ageFraction[0];
+  rampPosition = rampCoordinate[0];
   isTrail = trail[0];
   thinning = burstAge[0];
   gl_Position = projection_matrix * (centre + vec4(right * offset.x + up * offset.y, 0.0, 0.0));

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "core/TransferTexture.h"
+
 namespace lumivane {
+
+// The particles' colour by age: green at birth, through red and blue, to white.
+TransferTexturePtr MakeParticleAgeRamp();
 
 // The particle effect: its point geometry in `particleNode` and the particle system feeding it.
 // Absent at start; only the post-effect switches create and destroy it.

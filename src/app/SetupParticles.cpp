@@ -1,3 +1,4 @@
+#include "app/ParticleEffect.h"
 #include "app/SetupGroups.h"
 #include "app/SetupRecipe.h"
 #include "core/Console.h"
@@ -5,19 +6,6 @@
 #include "scene/RendererOpenGL.h"
 
 namespace lumivane {
-
-namespace {
-
-// The particles' colour by age: green at birth, through red and blue, to white.
-TransferTexturePtr MakeAgeRamp() {
-  return std::make_shared<TransferTexture>(
-      1024, TransferTexture::ControlPoints{{0.0f, {0, 1, 0, 0.1f}},
-                                           {0.25f, {1, 0, 0, 0.1f}},
-                                           {0.75f, {0, 0, 1, 0.1f}},
-                                           {1.0f, {1, 1, 1, 0.1f}}});
-}
-
-}  // namespace
 
 void SetUpParticles() {
   SceneObjects& scene = Scene();
@@ -32,7 +20,7 @@ void SetUpParticles() {
   CheckSetupErrors();
 
   PrintLine("____________ INIT TRANSFER TEXTURE ________________ ");
-  scene.transferTexture = MakeAgeRamp();
+  scene.transferTexture = MakeParticleAgeRamp();
   scene.renderer->loadTransferTexture(scene.transferTexture);
 
   scene.particle = BuildProgram("particle");

@@ -1,0 +1,162 @@
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "app/ParticleEffect.h"
+#include "app/ProgramInterfaces.h"
+#include "core/FBO.h"
+#include "core/Shader.h"
+#include "particles/ParticleSystemCuda.h"
+#include "scene/Camera.h"
+#include "scene/Light.h"
+#include "scene/RenderPass.h"
+#include "scene/RendererOpenGL.h"
+#include "scene/SceneNode.h"
+#include "scene/VertexGeometry.h"
+#include "support/ConsoleCapture.h"
+#include "support/GlReadback.h"
+#include "support/GlTestContext.h"
+
+namespace lumivane {
+namespace {
+
+constexpr int kSize = 200;
+
+// One spark the demo's particle program draws: where it sits beside the emitter's base, how it
+// moves and how old it is, and the colour of the age ramp it must show.
+struct Spark {
+  const char* what;
+  Vec3 offset;    // from the emitter's base, where the first burst starts (the camera is 5 away)
+  float seconds;  // for a burst spark: since the burst; its speed is its distance over this
+  bool trail;     // emitted by the moving emitter: it only moves sideways
+  float age;      // the particle's own age (its lifetime is 1)
+  Vec3 rampColour;
+};
+
+// The burst's sparks go through the whole ramp in 36 seconds; the trail's by their own age.
+const Spark kSparks[] = {
+    {"burst spark just out", {-0.3f, 0.15f, 3.8f}, 0.3f, false, 1, {0, 1, 0}},
+    {"burst spark after 9 s", {-0.1f, 0.15f, 3.8f}, 9, false, 1, {1, 0, 0}},
+    {"burst spark after 27 s", {0.1f, 0.15f, 3.8f}, 27, false, 1, {0, 0, 1}},
+    {"burst spark after 60 s", {0.3f, 0.15f, 3.8f}, 60, false, 1, {1, 1, 1}},
+    {"trail spark at age 0.25", {-0.2f, -0.15f, 3.8f}, 0, true, 0.25f, {1, 0, 0}},
+    {"trail spark at age 0.75", {0, -0.15f, 3.8f}, 0, true, 0.75f, {0, 0, 1}},
+    {"trail spark at its lifetime", {0.2f, -0.15f, 3.8f}, 0, true, 1, {1, 1, 1}},
+};
+
+GLuint UploadBuffer(const std::vector<Vec4>& values) {
+  GLuint buffer = 0;
+  glGenBuffers(1, &buffer);
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(values.size() * sizeof(Vec4)), values.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  return buffer;
+}
+
+// The particle program with the demo's interface and age ramp, drawing the sparks above from a
+// camera in front of the emitter's base; the sparks stand between the two, far enough from
+// the base that even the oldest burst spark moves faster than the program's slowest speed.
+class ParticleColourTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(test::RequireGlContext(), nullptr);
+    const ProgramInterface& interface = ProgramInterfaceOf("particle");
+    test::CaptureConsole([&] {
+      program = std::make_unique<Shader>("../shader/" + interface.baseName);
+      program->bindFragmentOutput("out_color");
+    });
+    ASSERT_NE(program->program(), 0u);
+
+    const int count = static_cast<int>(std::size(kSparks));
+    std::vector<std::uint32_t> drawOrder(count);
+    std::iota(drawOrder.begin(), drawOrder.end(), 0u);
+    geometry = std::make_unique<VertexGeometry>(std::vector<Vec4>(count), std::vector<Vec3>(count),
+                                                std::vector<Vec2>(count), std::vector<Vec4>(),
+                                                std::vector<Vec4>(), drawOrder);
+    geometry->drawMode = Geometry::kPoints;
+    geometry->setShader(program.get(), 0);
+    geometry->resolveAttributes(0, interface.attributes);
+    geometry->resolveUniforms(0, interface.uniforms);
+    geometry->textures[0] = MakeParticleAgeRamp();
+    renderer.loadTransferTexture(std::static_pointer_cast<TransferTexture>(geometry->textures[0]));
+    InstallSparks();
+
+    light.ambient = {0.2f, 0.2f, 0.2f, 1};
+    camera.setViewport(kSize, kSize);
+    camera.setPerspective(45, 1, 0.1f, 10);
+    camera.setLookAt(ParticleEmitterBase() + Vec3(0, 0, 5), ParticleEmitterBase(), {0, 1, 0});
+    root = std::make_unique<SceneNode>(geometry.get());
+  }
+
+  void TearDown() override {
+    geometry->positionBuffer = 0;
+    geometry->texCoordBuffers[0] = 0;
+    glDeleteBuffers(2, buffers);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  }
+
+  // Positions carry the age in w, velocities the lifetime, as the particle system's buffers do.
+  void InstallSparks() {
+    std::vector<Vec4> positions, velocities;
+    for (const Spark& spark : kSparks) {
+      const Vec3 at = ParticleEmitterBase() + spark.offset;
+      positions.emplace_back(at.x, at.y, at.z, spark.age);
+      const Vec3 velocity = spark.trail ? Vec3(0.01f, 0, 0)
+                                        : normalize(spark.offset) * (length(spark.offset) / spark.seconds);
+      velocities.emplace_back(velocity.x, velocity.y, velocity.z, 1);
+    }
+    buffers[0] = UploadBuffer(positions);
+    buffers[1] = UploadBuffer(velocities);
+    geometry->positionBuffer = buffers[0];
+    geometry->texCoordBuffers[0] = buffers[1];
+  }
+
+  std::vector<Vec4> Draw() {
+    target = std::make_shared<FBO>(kSize, kSize, false, GL_RGBA32F, GL_NEAREST, GL_NEAREST, 0, 1);
+    RenderPass pass;
+    pass.root = root.get();
+    pass.camera = &camera;
+    pass.light = &light;
+    pass.setTarget(target);
+    renderer.setClearColour(0, 0, 0, 0);
+    renderer.renderPass(&pass);
+    return test::ReadTexture2D(target->firstName);
+  }
+
+  Vec4 PixelAt(const std::vector<Vec4>& frame, const Vec3& world) const {
+    const Vec4 clip = camera.projection * camera.view * Vec4(world.x, world.y, world.z, 1);
+    const int x = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * kSize);
+    const int y = static_cast<int>((clip.y / clip.w * 0.5f + 0.5f) * kSize);
+    return frame[y * kSize + x];
+  }
+
+  std::unique_ptr<Shader> program;
+  std::unique_ptr<VertexGeometry> geometry;
+  std::unique_ptr<SceneNode> root;
+  GLuint buffers[2] = {0, 0};
+  RendererOpenGL renderer;
+  Camera camera;
+  Light light;
+  FBOPtr target;
+};
+
+TEST_F(ParticleColourTest, SparksShowTheAgeRampsColour) {
+  const std::vector<Vec4> frame = Draw();
+  for (const Spark& spark : kSparks) {
+    SCOPED_TRACE(spark.what);
+    const Vec4 pixel = PixelAt(frame, ParticleEmitterBase() + spark.offset);
+    ASSERT_GT(pixel.w, 0.0f) << "the spark is drawn";
+    const Vec3 colour(pixel.x, pixel.y, pixel.z);
+    ASSERT_GT(length(colour), 0.05f);
+    EXPECT_GT(dot(normalize(colour), normalize(spark.rampColour)), 0.97f)
+        << "shows " << colour.x << ", " << colour.y << ", " << colour.z;
+  }
+}
+
+}  // namespace
+}  // namespace lumivane
