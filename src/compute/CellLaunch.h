@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 
 #include "compute/Arrays.h"
 #include "compute/Team.h"
@@ -37,19 +39,37 @@ inline int CellTeamSize(const cudaExtent& extent) {
                   compute_detail::kRowsPerThread);
 }
 
-// Complete when it returns (inside a team: for every member, after the closing barrier).
+// Work over the rows [begin, end) of a grid (row = y + height z).
+using RowPiece = std::function<void(std::uint64_t begin, std::uint64_t end)>;
+
+// body(x, y, z) over the cells of the rows a piece is given.
 template <typename Body>
-void LaunchOverCells(const cudaExtent& extent, const Body& body) {
+RowPiece CellRows(const cudaExtent& extent, Body body) {
   const auto width = static_cast<unsigned>(extent.width);
   const auto height = static_cast<unsigned>(extent.height);
+  return [width, height, body](std::uint64_t begin, std::uint64_t end) {
+    compute_detail::RunCellRows(begin, end, width, height, body);
+  };
+}
+
+// Several pieces as one launch: each member runs every piece, in the order given, over its own
+// share of the rows, then the one closing barrier. The same as running the pieces one after the
+// other over the whole grid wherever no piece reads, at a row it does not own, what an earlier
+// piece of the launch writes. Complete when it returns (inside a team: for every member).
+inline void LaunchRowPieces(const cudaExtent& extent, std::initializer_list<RowPiece> pieces) {
   const std::uint64_t rows = static_cast<std::uint64_t>(extent.height) * extent.depth;
-  if (width == 0 || rows == 0) return;
+  if (extent.width == 0 || rows == 0) return;
   const auto shareRows = [&] {
     ShareWork(rows, [&](std::uint64_t begin, std::uint64_t end) {
-      compute_detail::RunCellRows(begin, end, width, height, body);
+      for (const RowPiece& piece : pieces) piece(begin, end);
     });
   };
   RunOnTeam(InTeam() ? 1 : CellTeamSize(extent), shareRows);
+}
+
+template <typename Body>
+void LaunchOverCells(const cudaExtent& extent, const Body& body) {
+  LaunchRowPieces(extent, {CellRows(extent, body)});
 }
 
 }  // namespace lumivane

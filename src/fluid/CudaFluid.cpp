@@ -65,6 +65,7 @@ void CudaFluid::InitFluidSolver() {
   AllocateField(velocity, true);
   AllocateField(density, true);
   AllocateField(pressure, true);
+  AllocateField(pressureSwap, false);
   AllocateField(divergence, true);
   AllocateField(obstacles, true);
   AllocateField(obstacleVelocities, true);
@@ -134,6 +135,16 @@ void CudaFluid::ToArray(const T* buffer, const Field<T>& field) {
 }
 
 template <typename T>
+RowPiece CudaFluid::IntoArray(const Field<T>& field) const {
+  return IntoArray(field.buffer, field);
+}
+
+template <typename T>
+RowPiece CudaFluid::IntoArray(const T* buffer, const Field<T>& field) const {
+  return RowsToArray(buffer, field.array, sizeof(T), res);
+}
+
+template <typename T>
 void CudaFluid::Clear(const Field<T>& field) {
   cudaSafeCall(cudaMemset(field.buffer, 0, res.width * res.height * res.depth * sizeof(T)));
 }
@@ -172,6 +183,7 @@ void CudaFluid::BindFieldTextures() {
   BindTexture(obsVel_tex, obstacleVelocities.array, Float4Channel());
   BindTexture(vort_tex, vorticity.array, Float4Channel());
   BindTexture(pres_tex, pressure.array, FloatChannel());
+  BindTexture(presSwap_tex, pressureSwap.array, FloatChannel());
   BindTexture(div_tex, divergence.array, FloatChannel());
   BindTextureWithArrayFormat(tex_hg, hgArray);
 }
@@ -244,15 +256,16 @@ void CudaFluid::InjectEmitters() {
                        EmitterGridPosition(*emitter), res);
 }
 
+// The sweeps alternate between the two pressure arrays: each reads one and, row by row as it
+// goes, fills the other with its result, which is what copying the buffer into the array before
+// the next sweep gives. An even number of sweeps ends in the pressure array.
 void CudaFluid::SolvePressure() {
-  OnOneThread(
-      [&] { cudaMemset(pressure.buffer, 0, res.width * res.height * res.depth * sizeof(float)); });
-  ToArray(divergence);
-  for (int sweep = 0; sweep < 2 * jacobiHalfIterations; ++sweep) {
-    ToArray(pressure);
-    launch::Jacobi(pressure.buffer, res);
+  LaunchRowPieces(res, {ZeroRows(pressure.buffer, sizeof(float), res), IntoArray(pressure),
+                        IntoArray(divergence)});
+  for (int sweep = 0; sweep < 2 * jacobiHalfIterations; sweep += 2) {
+    LaunchRowPieces(res, {rows::Jacobi(pressure.buffer, res), IntoArray(pressure.buffer, pressureSwap)});
+    LaunchRowPieces(res, {rows::JacobiFromSwap(pressure.buffer, res), IntoArray(pressure)});
   }
-  ToArray(pressure);
   launch::Projection(velocity.buffer, res);
 }
 
@@ -260,6 +273,7 @@ void CudaFluid::UnbindFieldTextures() {
   UnbindTexture(vel_tex);
   UnbindTexture(div_tex);
   UnbindTexture(pres_tex);
+  UnbindTexture(presSwap_tex);
   UnbindTexture(obs_tex);
   UnbindTexture(obsVel_tex);
   UnbindTexture(vort_tex);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "compute/CellLaunch.h"
 #include "compute/Runtime.h"
 #include "core/FBO.h"
 #include "core/Math.h"
@@ -72,6 +73,10 @@ class CudaFluid {
   void ToArray(const T* buffer, const Field<T>& field);
   template <typename T>
   void Clear(const Field<T>& field);
+  template <typename T>
+  RowPiece IntoArray(const Field<T>& field) const;
+  template <typename T>
+  RowPiece IntoArray(const T* buffer, const Field<T>& field) const;
 
   void BindFieldTextures();
   void BindMacCormackTextures();
@@ -106,6 +111,7 @@ class CudaFluid {
   Field<float4> velocity;
   Field<float> density;
   Field<float> pressure;
+  Field<float> pressureSwap;  // the pressure solve's second array
   Field<float> divergence;
   Field<float4> obstacles;
   Field<float4> obstacleVelocities;

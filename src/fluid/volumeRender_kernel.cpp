@@ -9,6 +9,7 @@ namespace lumivane {
 texture<float4, 3> vel_tex;
 texture<float, 3> dens_tex;
 texture<float, 3> pres_tex;
+texture<float, 3> presSwap_tex;
 texture<float, 3> div_tex;
 texture<float4, 3> obs_tex;
 texture<float4, 3> obsVel_tex;
@@ -21,9 +22,10 @@ texture<float, 3> phi1Dens_tex;
 texture<float, 3> phiBarDens_tex;
 texture<float4, 1> tex_hg;
 
-std::array<textureReference*, 13> FieldTextures() {
-  return {&vel_tex, &dens_tex, &pres_tex,   &div_tex,     &obs_tex,      &obsVel_tex,    &vort_tex,
-          &phi_tex, &phi1_tex, &phiBar_tex, &phiDens_tex, &phi1Dens_tex, &phiBarDens_tex};
+std::array<textureReference*, 14> FieldTextures() {
+  return {&vel_tex,  &dens_tex,   &pres_tex,    &presSwap_tex, &div_tex,
+          &obs_tex,  &obsVel_tex, &vort_tex,    &phi_tex,      &phi1_tex,
+          &phiBar_tex, &phiDens_tex, &phi1Dens_tex, &phiBarDens_tex};
 }
 
 namespace {
@@ -284,9 +286,10 @@ LUMIVANE_KERNEL_INLINE void DivergenceBody(const GridCell& cell, const cudaExten
   div[cell.idx] = 0.5f * ((R.x - L.x) + (U.y - D.y) + (B.z - F.z));
 }
 
+template <const texture<float, 3>& Pressure>
 LUMIVANE_KERNEL_INLINE void JacobiBody(const GridCell& cell, const cudaExtent& /*res*/,
                                        float* pres) {
-  const TexelStencil<float> p = StencilAt(pres_tex, cell);
+  const TexelStencil<float> p = StencilAt(Pressure, cell);
   const auto n =
       FaceWise([&](const float4& obstacle, float pressure)
                    LUMIVANE_KERNEL_LAMBDA { return IsObstacle(obstacle) ? p.centre : pressure; },
@@ -408,7 +411,7 @@ void Divergence(float* div, cudaExtent res, int bx) {
   RunOnThreadCell<DivergenceBody>(res, bx, div);
 }
 
-void Jacobi(float* pres, cudaExtent res, int bx) { RunOnThreadCell<JacobiBody>(res, bx, pres); }
+void Jacobi(float* pres, cudaExtent res, int bx) { RunOnThreadCell<JacobiBody<pres_tex>>(res, bx, pres); }
 
 void Projection(float4* vel, cudaExtent res, int bx) {
   RunOnThreadCell<ProjectionBody>(res, bx, vel);
@@ -416,56 +419,118 @@ void Projection(float4* vel, cudaExtent res, int bx) {
 
 void CopyDens(float* vel, cudaExtent res, int bx) { RunOnThreadCell<CopyDensBody>(res, bx, vel); }
 
+namespace rows {
+
+RowPiece AdvectVel(float4* vel, float timestep, float density, float3 invGridSize, cudaExtent res) {
+  return CellKernelRows<AdvectVelBody>(res, vel, timestep, density, invGridSize);
+}
+
+RowPiece AdvectDensity(float* dens, float timestep, float density, float3 invGridSize,
+                       cudaExtent res) {
+  return CellKernelRows<AdvectDensityBody>(res, dens, timestep, density, invGridSize);
+}
+
+RowPiece AdvectVelMacCormack(float4* vel, float timestep, float density, float3 invGridSize,
+                             cudaExtent res) {
+  return CellKernelRows<AdvectVelMacCormackBody>(res, vel, timestep, density, invGridSize);
+}
+
+RowPiece AdvectDensMacCormack(float* dens, float timestep, float density, float3 invGridSize,
+                              cudaExtent res) {
+  return CellKernelRows<AdvectDensMacCormackBody>(res, dens, timestep, density, invGridSize);
+}
+
+RowPiece CreateBorder(float4* obs, float4* obsVel, cudaExtent res) {
+  return CellKernelRows<CreateBorderBody>(res, obs, obsVel);
+}
+
+RowPiece AddVelocity(float4* vel, float strength, float radius, float3 position, cudaExtent res) {
+  return CellKernelRows<AddVelocityBody>(res, vel, strength, radius, position);
+}
+
+RowPiece AddDensity(float* dens, float timestep, float radius, float amount, float3 position,
+                    cudaExtent res) {
+  return CellKernelRows<AddDensityBody>(res, dens, timestep, radius, amount, position);
+}
+
+RowPiece AddDensityBuoy(float4* vel, float timestep, float strength, float3 dir, cudaExtent res) {
+  return CellKernelRows<AddDensityBuoyBody>(res, vel, timestep, strength, dir);
+}
+
+RowPiece Vorticity(float4* vort, cudaExtent res) { return CellKernelRows<VorticityBody>(res, vort); }
+
+RowPiece Confinement(float4* conf, float timestep, float strength, cudaExtent res) {
+  return CellKernelRows<ConfinementBody>(res, conf, timestep, strength);
+}
+
+RowPiece Divergence(float* div, cudaExtent res) { return CellKernelRows<DivergenceBody>(res, div); }
+
+RowPiece Jacobi(float* pres, cudaExtent res) {
+  return CellKernelRows<JacobiBody<pres_tex>>(res, pres);
+}
+
+RowPiece JacobiFromSwap(float* pres, cudaExtent res) {
+  return CellKernelRows<JacobiBody<presSwap_tex>>(res, pres);
+}
+
+RowPiece Projection(float4* vel, cudaExtent res) {
+  return CellKernelRows<ProjectionBody>(res, vel);
+}
+
+RowPiece CopyDens(float* vel, cudaExtent res) { return CellKernelRows<CopyDensBody>(res, vel); }
+
+}  // namespace rows
+
 namespace launch {
 
 void AdvectVel(float4* vel, float timestep, float density, float3 invGridSize, cudaExtent res) {
-  LaunchCellKernel<AdvectVelBody>(res, vel, timestep, density, invGridSize);
+  LaunchRowPieces(res, {rows::AdvectVel(vel, timestep, density, invGridSize, res)});
 }
 
 void AdvectDensity(float* dens, float timestep, float density, float3 invGridSize, cudaExtent res) {
-  LaunchCellKernel<AdvectDensityBody>(res, dens, timestep, density, invGridSize);
+  LaunchRowPieces(res, {rows::AdvectDensity(dens, timestep, density, invGridSize, res)});
 }
 
 void AdvectVelMacCormack(float4* vel, float timestep, float density, float3 invGridSize,
                          cudaExtent res) {
-  LaunchCellKernel<AdvectVelMacCormackBody>(res, vel, timestep, density, invGridSize);
+  LaunchRowPieces(res, {rows::AdvectVelMacCormack(vel, timestep, density, invGridSize, res)});
 }
 
 void AdvectDensMacCormack(float* dens, float timestep, float density, float3 invGridSize,
                           cudaExtent res) {
-  LaunchCellKernel<AdvectDensMacCormackBody>(res, dens, timestep, density, invGridSize);
+  LaunchRowPieces(res, {rows::AdvectDensMacCormack(dens, timestep, density, invGridSize, res)});
 }
 
 void CreateBorder(float4* obs, float4* obsVel, cudaExtent res) {
-  LaunchCellKernel<CreateBorderBody>(res, obs, obsVel);
+  LaunchRowPieces(res, {rows::CreateBorder(obs, obsVel, res)});
 }
 
 void AddVelocity(float4* vel, float strength, float radius, float3 position, cudaExtent res) {
-  LaunchCellKernel<AddVelocityBody>(res, vel, strength, radius, position);
+  LaunchRowPieces(res, {rows::AddVelocity(vel, strength, radius, position, res)});
 }
 
 void AddDensity(float* dens, float timestep, float radius, float amount, float3 position,
                 cudaExtent res) {
-  LaunchCellKernel<AddDensityBody>(res, dens, timestep, radius, amount, position);
+  LaunchRowPieces(res, {rows::AddDensity(dens, timestep, radius, amount, position, res)});
 }
 
 void AddDensityBuoy(float4* vel, float timestep, float strength, float3 dir, cudaExtent res) {
-  LaunchCellKernel<AddDensityBuoyBody>(res, vel, timestep, strength, dir);
+  LaunchRowPieces(res, {rows::AddDensityBuoy(vel, timestep, strength, dir, res)});
 }
 
-void Vorticity(float4* vort, cudaExtent res) { LaunchCellKernel<VorticityBody>(res, vort); }
+void Vorticity(float4* vort, cudaExtent res) { LaunchRowPieces(res, {rows::Vorticity(vort, res)}); }
 
 void Confinement(float4* conf, float timestep, float strength, cudaExtent res) {
-  LaunchCellKernel<ConfinementBody>(res, conf, timestep, strength);
+  LaunchRowPieces(res, {rows::Confinement(conf, timestep, strength, res)});
 }
 
-void Divergence(float* div, cudaExtent res) { LaunchCellKernel<DivergenceBody>(res, div); }
+void Divergence(float* div, cudaExtent res) { LaunchRowPieces(res, {rows::Divergence(div, res)}); }
 
-void Jacobi(float* pres, cudaExtent res) { LaunchCellKernel<JacobiBody>(res, pres); }
+void Jacobi(float* pres, cudaExtent res) { LaunchRowPieces(res, {rows::Jacobi(pres, res)}); }
 
-void Projection(float4* vel, cudaExtent res) { LaunchCellKernel<ProjectionBody>(res, vel); }
+void Projection(float4* vel, cudaExtent res) { LaunchRowPieces(res, {rows::Projection(vel, res)}); }
 
-void CopyDens(float* vel, cudaExtent res) { LaunchCellKernel<CopyDensBody>(res, vel); }
+void CopyDens(float* vel, cudaExtent res) { LaunchRowPieces(res, {rows::CopyDens(vel, res)}); }
 
 }  // namespace launch
 
