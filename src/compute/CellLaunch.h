@@ -2,7 +2,7 @@
 
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
+#include <vector>
 
 #include "compute/Arrays.h"
 #include "compute/Team.h"
@@ -56,7 +56,7 @@ RowPiece CellRows(const cudaExtent& extent, Body body) {
 // share of the rows, then the one closing barrier. The same as running the pieces one after the
 // other over the whole grid wherever no piece reads, at a row it does not own, what an earlier
 // piece of the launch writes. Complete when it returns (inside a team: for every member).
-inline void LaunchRowPieces(const cudaExtent& extent, std::initializer_list<RowPiece> pieces) {
+inline void LaunchRowPieces(const cudaExtent& extent, const std::vector<RowPiece>& pieces) {
   const std::uint64_t rows = static_cast<std::uint64_t>(extent.height) * extent.depth;
   if (extent.width == 0 || rows == 0) return;
   const auto shareRows = [&] {

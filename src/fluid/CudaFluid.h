@@ -68,10 +68,6 @@ class CudaFluid {
   template <typename T>
   void AllocateField(Field<T>& field, bool withBuffer);
   template <typename T>
-  void ToArray(const Field<T>& field);
-  template <typename T>
-  void ToArray(const T* buffer, const Field<T>& field);
-  template <typename T>
   void Clear(const Field<T>& field);
   template <typename T>
   RowPiece IntoArray(const Field<T>& field) const;
@@ -84,7 +80,6 @@ class CudaFluid {
   void AdvectVelocity(float3 inv);
   void AdvectDensityField(float3 inv);
   void AddForces();
-  void InjectEmitters();
   void SolvePressure();
   void UnbindFieldTextures();
 
