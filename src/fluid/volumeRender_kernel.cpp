@@ -96,8 +96,17 @@ LUMIVANE_KERNEL_INLINE float3 Snap(float3 p, const cudaExtent& res) {
           std::floor(d * p.z + 0.5f) / d};
 }
 
-LUMIVANE_KERNEL_INLINE float Min(float a, float b) { return std::fmin(a, b); }
-LUMIVANE_KERNEL_INLINE float Max(float a, float b) { return std::fmax(a, b); }
+// fmin and fmax as the C library gives them; the library call only when a NaN takes part (a
+// comparison and a select otherwise, the x86-64 library's own minss and maxss: of two equal
+// values, such as -0 and +0, the second).
+LUMIVANE_KERNEL_INLINE float Min(float a, float b) {
+  if (__builtin_expect(a != a || b != b, 0)) return std::fmin(a, b);
+  return a < b ? a : b;
+}
+LUMIVANE_KERNEL_INLINE float Max(float a, float b) {
+  if (__builtin_expect(a != a || b != b, 0)) return std::fmax(a, b);
+  return a > b ? a : b;
+}
 LUMIVANE_KERNEL_INLINE float4 Min(const float4& a, const float4& b) {
   return {Min(a.x, b.x), Min(a.y, b.y), Min(a.z, b.z), Min(a.w, b.w)};
 }
