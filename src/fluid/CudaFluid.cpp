@@ -76,6 +76,7 @@ void CudaFluid::InitFluidSolver() {
   AllocateField(densPhi, false);
   AllocateField(densPhi1, true);
   AllocateField(densPhiBar, true);
+  cudaSafeCall(cudaMalloc(&centreVelocity, res.width * res.height * res.depth * sizeof(float4)));
   const cudaChannelFormatDesc tableFormat = Float4Channel();
   cudaSafeCall(cudaMallocArray(&hgArray, &tableFormat, cubicFilterEntries));
   ConfigureTextures();
@@ -191,16 +192,20 @@ void CudaFluid::UnbindMacCormackTextures() {
 // copy into it is left out: the kernels see the same values.
 
 // The obstacles, then MacCormack: backward advection into phiBar, then the corrected forward
-// step from phi = phi1 = the current velocity.
+// step from phi = phi1 = the current velocity. Both advections take the velocity's samples at
+// the cell centres (which are also phi's) from one launch.
 void CudaFluid::AdvectVelocity(float3 inv) {
   LaunchRowPieces(res, {rows::CreateBorder(obstacles.buffer, obstacleVelocities.buffer, res),
                         IntoArray(obstacles), IntoArray(obstacleVelocities), IntoArray(velocity),
                         IntoArray(velocity.buffer, velPhi),
                         RowsToLinear(velocity.buffer, velPhi1.buffer, sizeof(float4), res),
                         IntoArray(velocity.buffer, velPhi1)});
-  LaunchRowPieces(res, {rows::AdvectVel(velPhiBar.buffer, -timestep, velDissipation, inv, res),
+  LaunchRowPieces(res, {rows::CentreVelocity(centreVelocity, res),
+                        rows::AdvectVel(velPhiBar.buffer, -timestep, velDissipation, inv,
+                                        centreVelocity, res),
                         IntoArray(velPhiBar)});
-  launch::AdvectVelMacCormack(velocity.buffer, timestep, velDissipation, inv, res);
+  LaunchRowPieces(res, {rows::AdvectVelMacCormack(velocity.buffer, timestep, velDissipation, inv,
+                                                  centreVelocity, res)});
   LaunchRowPieces(res, {IntoArray(velocity), IntoArray(density.buffer, densPhi)});
 }
 
@@ -209,11 +214,15 @@ void CudaFluid::AdvectVelocity(float3 inv) {
 // divergence is taken before the forces and the emitters' push; the projection removes it from
 // all.
 void CudaFluid::AdvectDensityField(float3 inv) {
-  LaunchRowPieces(res, {rows::AdvectDensity(densPhi1.buffer, timestep, densDissipation, inv, res),
+  LaunchRowPieces(res, {rows::CentreVelocity(centreVelocity, res),
+                        rows::AdvectDensity(densPhi1.buffer, timestep, densDissipation, inv,
+                                            centreVelocity, res),
                         IntoArray(densPhi1),
-                        rows::AdvectDensity(densPhiBar.buffer, -timestep, densDissipation, inv, res),
+                        rows::AdvectDensity(densPhiBar.buffer, -timestep, densDissipation, inv,
+                                            centreVelocity, res),
                         IntoArray(densPhiBar)});
-  LaunchRowPieces(res, {rows::AdvectDensMacCormack(density.buffer, timestep, densDissipation, inv, res),
+  LaunchRowPieces(res, {rows::AdvectDensMacCormack(density.buffer, timestep, densDissipation, inv,
+                                                   centreVelocity, res),
                         IntoArray(density), rows::Divergence(divergence.buffer, res),
                         IntoArray(divergence)});
 }

@@ -117,6 +117,8 @@ class CudaFluid {
   Field<float> densPhi;
   Field<float> densPhi1;
   Field<float> densPhiBar;
+  // The velocity's cubic samples at the cell centres, which several advections of a step read.
+  float4* centreVelocity = nullptr;
 };
 
 }  // namespace lumivane

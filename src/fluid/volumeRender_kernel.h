@@ -112,6 +112,19 @@ RowPiece Jacobi(float* pres, cudaExtent res);
 RowPiece JacobiFromSwap(float* pres, cudaExtent res);
 RowPiece Projection(float4* vel, cudaExtent res);
 RowPiece CopyDens(float* vel, cudaExtent res);
+
+// The velocity's cubic samples at the cell centres, for the advections below, which read them
+// there instead of sampling vel_tex (the same values while vel_tex holds the same field). The
+// velocity MacCormack step also takes them for phi's samples: phi must hold that velocity.
+RowPiece CentreVelocity(float4* centre, cudaExtent res);
+RowPiece AdvectVel(float4* vel, float timestep, float density, float3 invGridSize,
+                   const float4* centreVelocity, cudaExtent res);
+RowPiece AdvectDensity(float* dens, float timestep, float density, float3 invGridSize,
+                       const float4* centreVelocity, cudaExtent res);
+RowPiece AdvectVelMacCormack(float4* vel, float timestep, float density, float3 invGridSize,
+                             const float4* centreVelocity, cudaExtent res);
+RowPiece AdvectDensMacCormack(float* dens, float timestep, float density, float3 invGridSize,
+                              const float4* centreVelocity, cudaExtent res);
 }  // namespace rows
 
 }  // namespace lumivane
