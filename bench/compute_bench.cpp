@@ -1,11 +1,13 @@
-// The compute runtime's own costs: an empty grid launch (the fork and join of its blocks) and
-// linear texture fetches, the work that dominates the smoke kernels.
+// The compute runtime's own costs: an empty grid launch (the fork and join of its blocks), a
+// team's sequence of empty fused launches (their hand-overs), and linear texture fetches, the work that
+// dominates the smoke kernels.
 //   OMP_NUM_THREADS=1 ./bench/compute_bench   vs   ./bench/compute_bench
 
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
+#include "compute/CellLaunch.h"
 #include "compute/Runtime.h"
 
 namespace lumivane {
@@ -21,6 +23,18 @@ void EmptyLaunch(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 32 * 32 * 32);
 }
 BENCHMARK(EmptyLaunch)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The skeleton of a smoke step: one team, 30 fused launches of empty work over the 32^3 grid,
+// each done when its last chunk is.
+void TeamOfThirtyLaunches(benchmark::State& state) {
+  const cudaExtent grid = make_cudaExtent(32, 32, 32);
+  const std::vector<RowPiece> nothing{[](std::uint64_t, std::uint64_t) {}};
+  for (auto _ : state)
+    RunOnTeam(CellTeamSize(grid), [&] {
+      for (int launch = 0; launch < 30; ++launch) LaunchRowPieces(grid, nothing);
+    });
+}
+BENCHMARK(TeamOfThirtyLaunches)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // Sixteen trilinear fetches off the cell centres per thread.
 void Fetch(float4* out) {

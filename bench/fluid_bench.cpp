@@ -1,7 +1,8 @@
 // The smoke solver's cost per step, its growth with the grid and its parallel speed-up.
 //   OMP_NUM_THREADS=1 ./bench/fluid_bench   vs   OMP_NUM_THREADS=2 ./bench/fluid_bench
-// Launches use a thread per block up to OMP_NUM_THREADS, whatever the machine's load; on a busy
-// machine wall times vary, instruction counts (valgrind --tool=callgrind) do not.
+// A step runs on one team of up to OMP_NUM_THREADS threads, whatever the machine's load (the demo
+// runs with OMP_WAIT_POLICY=passive); on a busy machine wall times vary, instruction counts
+// (valgrind --tool=callgrind) do not.
 // Runs under a display (xvfb-run -a) because the solver exports into an OpenGL texture.
 
 #include <benchmark/benchmark.h>

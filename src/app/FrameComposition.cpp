@@ -249,14 +249,20 @@ void RenderFrame() {
     ProfiledStep step("particles");
     StepParticleEffect();
   }
-  if (PostEffects().fluidRunning) {
+  // Only the ray pass of the post effect reads the smoke's volume: the step runs beside the scene.
+  const bool smoke = PostEffects().fluidRunning;
+  if (smoke) {
     ProfiledStep step("smoke");
-    StepSmoke();
+    StartSmokeStep();
   }
   if (sceneTime < kSceneTwoStart)
     DrawSceneOne(sceneTime);
   else
     DrawSceneTwo(sceneTime);
+  if (smoke) {
+    ProfiledStep step("smoke");
+    FinishSmokeStep();
+  }
   renderer.clearOnPass = true;
   DrawPostEffect();
   Clock().FinishFrame();

@@ -2,15 +2,35 @@
 
 #include <GL/glew.h>
 
+#include "app/BackgroundTask.h"
 #include "app/SceneObjects.h"
 #include "fluid/CudaFluid.h"
 #include "scene/RendererOpenGL.h"
 
 namespace lumivane {
 
+namespace {
+
+// The solver's step runs here while the frame draws what does not read the volume.
+BackgroundTask& SolverThread() {
+  static BackgroundTask task;
+  return task;
+}
+
+}  // namespace
+
 void StepSmoke() {
+  StartSmokeStep();
+  FinishSmokeStep();
+}
+
+void StartSmokeStep() {
+  SolverThread().Start([] { Scene().fluid->Step(); });
   DrawSmokeBackFaces();
-  Scene().fluid->Step();
+}
+
+void FinishSmokeStep() {
+  SolverThread().Wait();
   Scene().fluid->ExportDensity();
 }
 

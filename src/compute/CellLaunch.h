@@ -1,6 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "compute/Arrays.h"
 #include "compute/Team.h"
@@ -18,6 +21,9 @@ namespace compute_detail {
 
 // Enough rows per thread that a member's share outweighs its wake-up.
 constexpr std::uint64_t kRowsPerThread = 32;
+// The rows a member claims at a time in a fused launch: enough chunks (64 at 32^3) that members
+// who start late still find work and those who finish early are not left idle.
+constexpr std::uint64_t kRowsPerChunk = 16;
 
 template <typename Body>
 LUMIVANE_VECTOR_CLONES void RunCellRows(std::uint64_t begin, std::uint64_t end, unsigned width,
@@ -37,19 +43,43 @@ inline int CellTeamSize(const cudaExtent& extent) {
                   compute_detail::kRowsPerThread);
 }
 
-// Complete when it returns (inside a team: for every member, after the closing barrier).
+// Work over the rows [begin, end) of a grid (row = y + height z).
+using RowPiece = std::function<void(std::uint64_t begin, std::uint64_t end)>;
+
+// body(x, y, z) over the cells of the rows a piece is given.
 template <typename Body>
-void LaunchOverCells(const cudaExtent& extent, const Body& body) {
+RowPiece CellRows(const cudaExtent& extent, Body body) {
   const auto width = static_cast<unsigned>(extent.width);
   const auto height = static_cast<unsigned>(extent.height);
+  return [width, height, body](std::uint64_t begin, std::uint64_t end) {
+    compute_detail::RunCellRows(begin, end, width, height, body);
+  };
+}
+
+// Several pieces as one launch: the rows are cut into chunks that the members claim (ShareChunks),
+// and every piece runs, in the order given, over one chunk before the next is claimed. The same
+// as running the pieces one after the other over the whole grid wherever no piece reads, at a row
+// outside the chunk, what an earlier piece of the launch writes. Complete when it returns
+// (inside a team: for every member).
+inline void LaunchRowPieces(const cudaExtent& extent, const std::vector<RowPiece>& pieces) {
   const std::uint64_t rows = static_cast<std::uint64_t>(extent.height) * extent.depth;
-  if (width == 0 || rows == 0) return;
+  if (extent.width == 0 || rows == 0) return;
+  const auto runPieces = [&](std::uint64_t begin, std::uint64_t end) {
+    for (const RowPiece& piece : pieces) piece(begin, end);
+  };
   const auto shareRows = [&] {
-    ShareWork(rows, [&](std::uint64_t begin, std::uint64_t end) {
-      compute_detail::RunCellRows(begin, end, width, height, body);
+    if (!InTeam()) return runPieces(0, rows);
+    const std::uint64_t size = compute_detail::kRowsPerChunk;
+    ShareChunks(static_cast<std::uint32_t>((rows + size - 1) / size), [&](std::uint32_t chunk) {
+      runPieces(chunk * size, std::min(rows, (chunk + 1) * size));
     });
   };
   RunOnTeam(InTeam() ? 1 : CellTeamSize(extent), shareRows);
+}
+
+template <typename Body>
+void LaunchOverCells(const cudaExtent& extent, const Body& body) {
+  LaunchRowPieces(extent, {CellRows(extent, body)});
 }
 
 }  // namespace lumivane

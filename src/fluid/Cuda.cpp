@@ -1,5 +1,6 @@
 #include "fluid/Cuda.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -40,6 +41,23 @@ void CopyFieldSlices(cudaExtent extent, const Describe& describe) {
     describe(copy);
     cudaSafeCall(cudaMemcpy3D(&copy));
   });
+}
+
+// The rows [begin, end) of an extent as at most three boxes of whole rows: the rest of the first
+// slice, the whole slices, the start of the last slice.
+template <typename Box>
+void ForEachRowBox(cudaExtent extent, std::uint64_t begin, std::uint64_t end, const Box& box) {
+  const std::uint64_t height = extent.height;
+  while (begin < end) {
+    const std::uint64_t y = begin % height, z = begin / height;
+    std::uint64_t rows = std::min(end - begin, height - y), slices = 1;
+    if (y == 0 && rows == height) {
+      slices = (end - begin) / height;
+      rows = height;
+    }
+    box(make_cudaPos(0, y, z), make_cudaExtent(extent.width, rows, slices));
+    begin += rows * slices;
+  }
 }
 
 }  // namespace
@@ -117,6 +135,36 @@ void CopyArrayToLinear(cudaArray_t source, void* destination, std::size_t elemen
     copy.srcArray = source;
     copy.dstPtr = PackedField(destination, elementSize, extent);
   });
+}
+
+RowPiece RowsToArray(const void* source, cudaArray_t destination, std::size_t elementSize,
+                     cudaExtent extent) {
+  return [=](std::uint64_t begin, std::uint64_t end) {
+    ForEachRowBox(extent, begin, end, [&](cudaPos position, cudaExtent box) {
+      cudaMemcpy3DParms copy = FieldCopy(box);
+      copy.srcPos = copy.dstPos = position;
+      copy.srcPtr = PackedField(const_cast<void*>(source), elementSize, extent);  // read only
+      copy.dstArray = destination;
+      cudaSafeCall(cudaMemcpy3D(&copy));
+    });
+  };
+}
+
+RowPiece RowsToLinear(const void* source, void* destination, std::size_t elementSize,
+                      cudaExtent extent) {
+  const std::size_t rowBytes = extent.width * elementSize;
+  return [=](std::uint64_t begin, std::uint64_t end) {
+    cudaSafeCall(cudaMemcpy(static_cast<unsigned char*>(destination) + begin * rowBytes,
+                            static_cast<const unsigned char*>(source) + begin * rowBytes,
+                            (end - begin) * rowBytes, cudaMemcpyDeviceToDevice));
+  };
+}
+
+RowPiece ZeroRows(void* buffer, std::size_t elementSize, cudaExtent extent) {
+  const std::size_t rowBytes = extent.width * elementSize;
+  return [=](std::uint64_t begin, std::uint64_t end) {
+    cudaMemset(static_cast<unsigned char*>(buffer) + begin * rowBytes, 0, (end - begin) * rowBytes);
+  };
 }
 
 void BindTexture(textureReference& reference, cudaArray_const_t array,

@@ -39,6 +39,15 @@ void CopyLinearToArray(const void* source, cudaArray_t destination, std::size_t 
 void CopyArrayToLinear(cudaArray_t source, void* destination, std::size_t elementSize,
                        cudaExtent extent);
 
+// The same copies row by row, as pieces of a fused launch (LaunchRowPieces): the rows of a
+// packed field into an array, or into another packed buffer (both guarded), and a fill of rows
+// with zero bytes (not guarded, as the solver's pressure fill is not).
+RowPiece RowsToArray(const void* source, cudaArray_t destination, std::size_t elementSize,
+                     cudaExtent extent);
+RowPiece RowsToLinear(const void* source, void* destination, std::size_t elementSize,
+                      cudaExtent extent);
+RowPiece ZeroRows(void* buffer, std::size_t elementSize, cudaExtent extent);
+
 // Unguarded, as texture binds are.
 void BindTexture(textureReference& reference, cudaArray_const_t array,
                  const cudaChannelFormatDesc& format);
@@ -100,11 +109,10 @@ void RunOnThreadCell(const cudaExtent& res, int bx, const Arguments&... argument
   if (DecodeCell(res, bx, cell)) Body(cell, res, arguments...);
 }
 
-// The launcher runs the same body on every cell of the grid, inlined into the runtime's cell
-// loop; the cells and what each writes are those of LaunchGridKernel.
+// The body over the cells of a piece's rows: a kernel as a piece of a fused launch.
 template <auto Body, typename... Arguments>
-void LaunchCellKernel(const cudaExtent& res, const Arguments&... arguments) {
-  LaunchOverCells(res, [&](unsigned int x, unsigned int y, unsigned int z)
+RowPiece CellKernelRows(const cudaExtent& res, const Arguments&... arguments) {
+  return CellRows(res, [res, arguments...](unsigned int x, unsigned int y, unsigned int z)
                            __attribute__((always_inline)) {
     Body(MakeCell(res, x, y, z), res, arguments...);
   });

@@ -65,6 +65,7 @@ void CudaFluid::InitFluidSolver() {
   AllocateField(velocity, true);
   AllocateField(density, true);
   AllocateField(pressure, true);
+  AllocateField(pressureSwap, false);
   AllocateField(divergence, true);
   AllocateField(obstacles, true);
   AllocateField(obstacleVelocities, true);
@@ -75,6 +76,7 @@ void CudaFluid::InitFluidSolver() {
   AllocateField(densPhi, false);
   AllocateField(densPhi1, true);
   AllocateField(densPhiBar, true);
+  cudaSafeCall(cudaMalloc(&centreVelocity, res.width * res.height * res.depth * sizeof(float4)));
   const cudaChannelFormatDesc tableFormat = Float4Channel();
   cudaSafeCall(cudaMallocArray(&hgArray, &tableFormat, cubicFilterEntries));
   ConfigureTextures();
@@ -124,13 +126,13 @@ float3 CudaFluid::EmitterGridPosition(const Emitter& emitter) const {
 }
 
 template <typename T>
-void CudaFluid::ToArray(const Field<T>& field) {
-  ToArray(field.buffer, field);
+RowPiece CudaFluid::IntoArray(const Field<T>& field) const {
+  return IntoArray(field.buffer, field);
 }
 
 template <typename T>
-void CudaFluid::ToArray(const T* buffer, const Field<T>& field) {
-  CopyLinearToArray(buffer, field.array, sizeof(T), res);
+RowPiece CudaFluid::IntoArray(const T* buffer, const Field<T>& field) const {
+  return RowsToArray(buffer, field.array, sizeof(T), res);
 }
 
 template <typename T>
@@ -145,19 +147,9 @@ void CudaFluid::Step() {
   BindFieldTextures();
   BindMacCormackTextures();
   RunOnTeam(CellTeamSize(res), [&] {
-    launch::CreateBorder(obstacles.buffer, obstacleVelocities.buffer, res);
-    ToArray(obstacles);
-    ToArray(obstacleVelocities);
-
     AdvectVelocity(inv);
     AdvectDensityField(inv);
-
-    // Taken before the forces and the emitters' push; the projection removes it from all.
-    launch::Divergence(divergence.buffer, res);
-    ToArray(density);
-
     AddForces();
-    InjectEmitters();
     SolvePressure();
   });
   UnbindMacCormackTextures();
@@ -172,6 +164,7 @@ void CudaFluid::BindFieldTextures() {
   BindTexture(obsVel_tex, obstacleVelocities.array, Float4Channel());
   BindTexture(vort_tex, vorticity.array, Float4Channel());
   BindTexture(pres_tex, pressure.array, FloatChannel());
+  BindTexture(presSwap_tex, pressureSwap.array, FloatChannel());
   BindTexture(div_tex, divergence.array, FloatChannel());
   BindTextureWithArrayFormat(tex_hg, hgArray);
 }
@@ -194,65 +187,76 @@ void CudaFluid::UnbindMacCormackTextures() {
   UnbindTexture(phiBarDens_tex);
 }
 
-// A copy into an array that already holds the buffer (nothing wrote either since) is left
-// out: the kernels see the same values.
+// Kernels and copies run fused, several to a launch, where none of them reads at another cell
+// what another writes (LaunchRowPieces). A copy into an array that nothing reads before the next
+// copy into it is left out: the kernels see the same values.
 
-// MacCormack: backward advection into phiBar, then the corrected forward step from phi = phi1
-// = the current velocity.
+// The obstacles, then MacCormack: backward advection into phiBar, then the corrected forward
+// step from phi = phi1 = the current velocity. Both advections take the velocity's samples at
+// the cell centres (which are also phi's) from one launch.
 void CudaFluid::AdvectVelocity(float3 inv) {
-  ToArray(velocity);
-  CopyArrayToLinear(velocity.array, velPhi1.buffer, sizeof(float4), res);
-  launch::AdvectVel(velPhiBar.buffer, -timestep, velDissipation, inv, res);
-  ToArray(velocity.buffer, velPhi);
-  ToArray(velPhiBar);
-  ToArray(velPhi1);
-  launch::AdvectVelMacCormack(velocity.buffer, timestep, velDissipation, inv, res);
-  ToArray(velocity);
+  LaunchRowPieces(res, {rows::CreateBorder(obstacles.buffer, obstacleVelocities.buffer, res),
+                        IntoArray(obstacles), IntoArray(obstacleVelocities), IntoArray(velocity),
+                        IntoArray(velocity.buffer, velPhi),
+                        RowsToLinear(velocity.buffer, velPhi1.buffer, sizeof(float4), res),
+                        IntoArray(velocity.buffer, velPhi1)});
+  LaunchRowPieces(res, {rows::CentreVelocity(centreVelocity, res),
+                        rows::AdvectVel(velPhiBar.buffer, -timestep, velDissipation, inv,
+                                        centreVelocity, res),
+                        IntoArray(velPhiBar)});
+  LaunchRowPieces(res, {rows::AdvectVelMacCormack(velocity.buffer, timestep, velDissipation, inv,
+                                                  centreVelocity, res)});
+  LaunchRowPieces(res, {IntoArray(velocity), IntoArray(density.buffer, densPhi)});
 }
 
 // Both advections read the density array as the previous step left it, before its injection;
-// the correction's phi and clamp range see the current buffer, injection included.
+// the correction's phi and clamp range see the current buffer, injection included. The
+// divergence is taken before the forces and the emitters' push; the projection removes it from
+// all.
 void CudaFluid::AdvectDensityField(float3 inv) {
-  launch::AdvectDensity(densPhi1.buffer, timestep, densDissipation, inv, res);
-  launch::AdvectDensity(densPhiBar.buffer, -timestep, densDissipation, inv, res);
-  ToArray(density);
-  ToArray(density.buffer, densPhi);
-  ToArray(densPhi1);
-  ToArray(densPhiBar);
-  launch::AdvectDensMacCormack(density.buffer, timestep, densDissipation, inv, res);
+  LaunchRowPieces(res, {rows::CentreVelocity(centreVelocity, res),
+                        rows::AdvectDensity(densPhi1.buffer, timestep, densDissipation, inv,
+                                            centreVelocity, res),
+                        IntoArray(densPhi1),
+                        rows::AdvectDensity(densPhiBar.buffer, -timestep, densDissipation, inv,
+                                            centreVelocity, res),
+                        IntoArray(densPhiBar)});
+  LaunchRowPieces(res, {rows::AdvectDensMacCormack(density.buffer, timestep, densDissipation, inv,
+                                                   centreVelocity, res),
+                        IntoArray(density), rows::Divergence(divergence.buffer, res),
+                        IntoArray(divergence)});
 }
 
-// Buoyancy from the previous step's pressure, then vorticity confinement.
+// Buoyancy from the previous step's pressure, vorticity confinement, the emitters' push and
+// their density. The density array is not refreshed after the injection: it lags the buffer
+// until the next step's copy. The pressure array's old values are read by the buoyancy alone:
+// the solve's start from zero joins the sources.
 void CudaFluid::AddForces() {
-  launch::AddDensityBuoy(velocity.buffer, timestep, buoyancyStrength, ToFloat3(buoyancyDir), res);
-  ToArray(velocity);
-  launch::Vorticity(vorticity.buffer, res);
-  ToArray(vorticity);
-  launch::Confinement(velocity.buffer, timestep, confinementStrength, res);
-  ToArray(velocity);
+  LaunchRowPieces(res, {rows::AddDensityBuoy(velocity.buffer, timestep, buoyancyStrength,
+                                             ToFloat3(buoyancyDir), res),
+                        IntoArray(velocity)});
+  LaunchRowPieces(res, {rows::Vorticity(vorticity.buffer, res), IntoArray(vorticity)});
+  std::vector<RowPiece> pieces{rows::Confinement(velocity.buffer, timestep, confinementStrength, res)};
+  for (const auto& emitter : emitters)
+    pieces.push_back(rows::AddVelocity(velocity.buffer, 2.0f * emitter->strength,
+                                       4.0f * emitter->radius, EmitterGridPosition(*emitter), res));
+  pieces.push_back(IntoArray(velocity));
+  for (const auto& emitter : emitters)
+    pieces.push_back(rows::AddDensity(density.buffer, timestep, 2.0f * emitter->radius,
+                                      2.0f * emitter->amount, EmitterGridPosition(*emitter), res));
+  pieces.push_back(ZeroRows(pressure.buffer, sizeof(float), res));
+  pieces.push_back(IntoArray(pressure));
+  LaunchRowPieces(res, pieces);
 }
 
-// The density array is not refreshed after the injection: it lags the buffer until the next
-// step's copy.
-void CudaFluid::InjectEmitters() {
-  for (const auto& emitter : emitters)
-    launch::AddVelocity(velocity.buffer, 2.0f * emitter->strength, 4.0f * emitter->radius,
-                        EmitterGridPosition(*emitter), res);
-  ToArray(velocity);
-  for (const auto& emitter : emitters)
-    launch::AddDensity(density.buffer, timestep, 2.0f * emitter->radius, 2.0f * emitter->amount,
-                       EmitterGridPosition(*emitter), res);
-}
-
+// The sweeps alternate between the two pressure arrays: each reads one and, row by row as it
+// goes, fills the other with its result, which is what copying the buffer into the array before
+// the next sweep gives. An even number of sweeps ends in the pressure array.
 void CudaFluid::SolvePressure() {
-  OnOneThread(
-      [&] { cudaMemset(pressure.buffer, 0, res.width * res.height * res.depth * sizeof(float)); });
-  ToArray(divergence);
-  for (int sweep = 0; sweep < 2 * jacobiHalfIterations; ++sweep) {
-    ToArray(pressure);
-    launch::Jacobi(pressure.buffer, res);
+  for (int sweep = 0; sweep < 2 * jacobiHalfIterations; sweep += 2) {
+    LaunchRowPieces(res, {rows::Jacobi(pressure.buffer, res), IntoArray(pressure.buffer, pressureSwap)});
+    LaunchRowPieces(res, {rows::JacobiFromSwap(pressure.buffer, res), IntoArray(pressure)});
   }
-  ToArray(pressure);
   launch::Projection(velocity.buffer, res);
 }
 
@@ -260,6 +264,7 @@ void CudaFluid::UnbindFieldTextures() {
   UnbindTexture(vel_tex);
   UnbindTexture(div_tex);
   UnbindTexture(pres_tex);
+  UnbindTexture(presSwap_tex);
   UnbindTexture(obs_tex);
   UnbindTexture(obsVel_tex);
   UnbindTexture(vort_tex);

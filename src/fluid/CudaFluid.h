@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "compute/CellLaunch.h"
 #include "compute/Runtime.h"
 #include "core/FBO.h"
 #include "core/Math.h"
@@ -67,11 +68,11 @@ class CudaFluid {
   template <typename T>
   void AllocateField(Field<T>& field, bool withBuffer);
   template <typename T>
-  void ToArray(const Field<T>& field);
-  template <typename T>
-  void ToArray(const T* buffer, const Field<T>& field);
-  template <typename T>
   void Clear(const Field<T>& field);
+  template <typename T>
+  RowPiece IntoArray(const Field<T>& field) const;
+  template <typename T>
+  RowPiece IntoArray(const T* buffer, const Field<T>& field) const;
 
   void BindFieldTextures();
   void BindMacCormackTextures();
@@ -79,7 +80,6 @@ class CudaFluid {
   void AdvectVelocity(float3 inv);
   void AdvectDensityField(float3 inv);
   void AddForces();
-  void InjectEmitters();
   void SolvePressure();
   void UnbindFieldTextures();
 
@@ -106,6 +106,7 @@ class CudaFluid {
   Field<float4> velocity;
   Field<float> density;
   Field<float> pressure;
+  Field<float> pressureSwap;  // the pressure solve's second array
   Field<float> divergence;
   Field<float4> obstacles;
   Field<float4> obstacleVelocities;
@@ -116,6 +117,8 @@ class CudaFluid {
   Field<float> densPhi;
   Field<float> densPhi1;
   Field<float> densPhiBar;
+  // The velocity's cubic samples at the cell centres, which several advections of a step read.
+  float4* centreVelocity = nullptr;
 };
 
 }  // namespace lumivane

@@ -9,6 +9,7 @@ namespace lumivane {
 texture<float4, 3> vel_tex;
 texture<float, 3> dens_tex;
 texture<float, 3> pres_tex;
+texture<float, 3> presSwap_tex;
 texture<float, 3> div_tex;
 texture<float4, 3> obs_tex;
 texture<float4, 3> obsVel_tex;
@@ -21,9 +22,10 @@ texture<float, 3> phi1Dens_tex;
 texture<float, 3> phiBarDens_tex;
 texture<float4, 1> tex_hg;
 
-std::array<textureReference*, 13> FieldTextures() {
-  return {&vel_tex, &dens_tex, &pres_tex,   &div_tex,     &obs_tex,      &obsVel_tex,    &vort_tex,
-          &phi_tex, &phi1_tex, &phiBar_tex, &phiDens_tex, &phi1Dens_tex, &phiBarDens_tex};
+std::array<textureReference*, 14> FieldTextures() {
+  return {&vel_tex,  &dens_tex,   &pres_tex,    &presSwap_tex, &div_tex,
+          &obs_tex,  &obsVel_tex, &vort_tex,    &phi_tex,      &phi1_tex,
+          &phiBar_tex, &phiDens_tex, &phi1Dens_tex, &phiBarDens_tex};
 }
 
 namespace {
@@ -74,11 +76,24 @@ LUMIVANE_KERNEL_INLINE T CubicSampleOf(const texture<T, 3>& field, float3 p) {
   return Lerp(alongY(0), alongY(1), hx.w);
 }
 
-// The departure point of the cell centre c: one step back along the cubic-sampled velocity,
-// converted from world units to cells.
-LUMIVANE_KERNEL_INLINE float3 BackTrace(float3 c, float timestep, float3 invGridSize,
+// Where a kernel takes a cubic sample at its cell centre from: sampled there, as the kernels
+// written for a GPU do, or read from a field that a CentreVelocity launch filled, the same
+// values, for the smoke step's several kernels that need the one velocity field's samples.
+template <const texture<float4, 3>& Field>
+struct SampledAtCentre {
+  LUMIVANE_KERNEL_INLINE float4 operator()(const GridCell& cell) const {
+    return CubicSampleOf(Field, cell.centre);
+  }
+};
+struct StoredAtCentre {
+  const float4* samples;
+  LUMIVANE_KERNEL_INLINE float4 operator()(const GridCell& cell) const { return samples[cell.idx]; }
+};
+
+// The departure point of the cell centre c: one step back along the velocity v cubic-sampled
+// there, converted from world units to cells.
+LUMIVANE_KERNEL_INLINE float3 BackTrace(float4 v, float3 c, float timestep, float3 invGridSize,
                                         const cudaExtent& res) {
-  const float4 v = CubicSampleOf(vel_tex, c);
   const float dx = static_cast<float>(res.width) * invGridSize.x * timestep * v.x;
   const float dy = static_cast<float>(res.height) * invGridSize.y * timestep * v.y;
   const float dz = static_cast<float>(res.depth) * invGridSize.z * timestep * v.z;
@@ -94,8 +109,17 @@ LUMIVANE_KERNEL_INLINE float3 Snap(float3 p, const cudaExtent& res) {
           std::floor(d * p.z + 0.5f) / d};
 }
 
-LUMIVANE_KERNEL_INLINE float Min(float a, float b) { return std::fmin(a, b); }
-LUMIVANE_KERNEL_INLINE float Max(float a, float b) { return std::fmax(a, b); }
+// fmin and fmax as the C library gives them; the library call only when a NaN takes part (a
+// comparison and a select otherwise, the x86-64 library's own minss and maxss: of two equal
+// values, such as -0 and +0, the second).
+LUMIVANE_KERNEL_INLINE float Min(float a, float b) {
+  if (__builtin_expect(a != a || b != b, 0)) return std::fmin(a, b);
+  return a < b ? a : b;
+}
+LUMIVANE_KERNEL_INLINE float Max(float a, float b) {
+  if (__builtin_expect(a != a || b != b, 0)) return std::fmax(a, b);
+  return a > b ? a : b;
+}
 LUMIVANE_KERNEL_INLINE float4 Min(const float4& a, const float4& b) {
   return {Min(a.x, b.x), Min(a.y, b.y), Min(a.z, b.z), Min(a.w, b.w)};
 }
@@ -112,12 +136,14 @@ LUMIVANE_KERNEL_INLINE float4 Correct(const float4& phi1, const float4& phi, con
 }
 
 // The MacCormack step shared by velocity and density: the corrected value at the snapped
-// departure point, limited to the range of phi around it.
+// departure point, limited to the range of phi around it. v is the velocity's and phiAtCentre
+// phi's cubic sample at the cell centre c.
 template <typename T>
 LUMIVANE_KERNEL_INLINE T MacCormack(const texture<T, 3>& phi, const texture<T, 3>& phi1,
-                                    const texture<T, 3>& phiBar, float3 c, float timestep,
-                                    float3 invGridSize, const cudaExtent& res) {
-  const float3 q = Snap(BackTrace(c, timestep, invGridSize, res), res);
+                                    const texture<T, 3>& phiBar, float4 v, T phiAtCentre,
+                                    float3 c, float timestep, float3 invGridSize,
+                                    const cudaExtent& res) {
+  const float3 q = Snap(BackTrace(v, c, timestep, invGridSize, res), res);
   const float x[2] = {q.x - invGridSize.x, q.x + invGridSize.x};
   const float y[2] = {q.y - invGridSize.y, q.y + invGridSize.y};
   const float z[2] = {q.z - invGridSize.z, q.z + invGridSize.z};
@@ -130,7 +156,7 @@ LUMIVANE_KERNEL_INLINE T MacCormack(const texture<T, 3>& phi, const texture<T, 3
         mn = Min(mn, samples[i][j][k]);
         mx = Max(mx, samples[i][j][k]);
       }
-  const T r = Correct(CubicSampleOf(phi1, q), CubicSampleOf(phi, c), CubicSampleOf(phiBar, c));
+  const T r = Correct(CubicSampleOf(phi1, q), phiAtCentre, CubicSampleOf(phiBar, c));
   return Max(mn, Min(r, mx));
 }
 
@@ -176,49 +202,62 @@ LUMIVANE_KERNEL_INLINE FaceNeighbours<float4> BoundaryVelocities(const GridCell&
 
 // The kernel bodies: what the thread of one cell does.
 
+template <typename Velocity = SampledAtCentre<vel_tex>>
 LUMIVANE_KERNEL_INLINE void AdvectVelBody(const GridCell& cell, const cudaExtent& res, float4* vel,
-                                          float timestep, float density, float3 invGridSize) {
+                                          float timestep, float density, float3 invGridSize,
+                                          Velocity velocity) {
   if (IsObstacle(FetchAt(obs_tex, cell))) {
     vel[cell.idx] = make_float4(0, 0, 0, 0);
     return;
   }
-  const float3 departure = BackTrace(cell.centre, timestep, invGridSize, res);
+  const float3 departure = BackTrace(velocity(cell), cell.centre, timestep, invGridSize, res);
   const float4 u = CubicSampleOf(vel_tex, departure);
   const float k = 1.0f - density * timestep;
   vel[cell.idx] = make_float4(k * u.x, k * u.y, k * u.z, k);
 }
 
+template <typename Velocity = SampledAtCentre<vel_tex>>
 LUMIVANE_KERNEL_INLINE void AdvectDensityBody(const GridCell& cell, const cudaExtent& res,
                                               float* dens, float timestep, float density,
-                                              float3 invGridSize) {
+                                              float3 invGridSize, Velocity velocity) {
   if (IsObstacle(FetchAt(obs_tex, cell))) {
     dens[cell.idx] = 0.0f;
     return;
   }
-  const float3 departure = BackTrace(cell.centre, timestep, invGridSize, res);
+  const float3 departure = BackTrace(velocity(cell), cell.centre, timestep, invGridSize, res);
   dens[cell.idx] = CubicSampleOf(dens_tex, departure) * (1.0f - density * timestep);
 }
 
+// Phi's samples at the centres may come from elsewhere where phi holds the velocity itself.
+template <typename Velocity = SampledAtCentre<vel_tex>, typename Phi = SampledAtCentre<phi_tex>>
 LUMIVANE_KERNEL_INLINE void AdvectVelMacCormackBody(const GridCell& cell, const cudaExtent& res,
                                                     float4* vel, float timestep, float /*density*/,
-                                                    float3 invGridSize) {
+                                                    float3 invGridSize, Velocity velocity,
+                                                    Phi phi) {
   if (IsObstacle(FetchAt(obs_tex, cell))) {
     vel[cell.idx] = make_float4(0, 0, 0, 0);
     return;
   }
-  vel[cell.idx] =
-      MacCormack(phi_tex, phi1_tex, phiBar_tex, cell.centre, timestep, invGridSize, res);
+  vel[cell.idx] = MacCormack(phi_tex, phi1_tex, phiBar_tex, velocity(cell), phi(cell), cell.centre,
+                             timestep, invGridSize, res);
 }
 
+template <typename Velocity = SampledAtCentre<vel_tex>>
 LUMIVANE_KERNEL_INLINE void AdvectDensMacCormackBody(const GridCell& cell, const cudaExtent& res,
                                                      float* dens, float timestep, float /*density*/,
-                                                     float3 invGridSize) {
+                                                     float3 invGridSize, Velocity velocity) {
   if (IsObstacle(FetchAt(obs_tex, cell))) {
     dens[cell.idx] = 0.0f;
     return;
   }
-  dens[cell.idx] = MacCormack(phiDens_tex, phi1Dens_tex, phiBarDens_tex, cell.centre, timestep,
+  dens[cell.idx] = MacCormack(phiDens_tex, phi1Dens_tex, phiBarDens_tex, velocity(cell),
+                              CubicSampleOf(phiDens_tex, cell.centre), cell.centre, timestep,
                               invGridSize, res);
+}
+
+LUMIVANE_KERNEL_INLINE void CentreVelocityBody(const GridCell& cell, const cudaExtent& /*res*/,
+                                               float4* centre) {
+  centre[cell.idx] = SampledAtCentre<vel_tex>{}(cell);
 }
 
 LUMIVANE_KERNEL_INLINE void CreateBorderBody(const GridCell& cell, const cudaExtent& res,
@@ -284,9 +323,10 @@ LUMIVANE_KERNEL_INLINE void DivergenceBody(const GridCell& cell, const cudaExten
   div[cell.idx] = 0.5f * ((R.x - L.x) + (U.y - D.y) + (B.z - F.z));
 }
 
+template <const texture<float, 3>& Pressure>
 LUMIVANE_KERNEL_INLINE void JacobiBody(const GridCell& cell, const cudaExtent& /*res*/,
                                        float* pres) {
-  const TexelStencil<float> p = StencilAt(pres_tex, cell);
+  const TexelStencil<float> p = StencilAt(Pressure, cell);
   const auto n =
       FaceWise([&](const float4& obstacle, float pressure)
                    LUMIVANE_KERNEL_LAMBDA { return IsObstacle(obstacle) ? p.centre : pressure; },
@@ -359,22 +399,22 @@ float4 CubicSample(const texture<float4, 3>& field, float3 p) { return CubicSamp
 
 void AdvectVel(float4* vel, float timestep, float density, float3 invGridSize, cudaExtent res,
                int bx) {
-  RunOnThreadCell<AdvectVelBody>(res, bx, vel, timestep, density, invGridSize);
+  RunOnThreadCell<AdvectVelBody<>>(res, bx, vel, timestep, density, invGridSize, SampledAtCentre<vel_tex>{});
 }
 
 void AdvectDensity(float* dens, float timestep, float density, float3 invGridSize, cudaExtent res,
                    int bx) {
-  RunOnThreadCell<AdvectDensityBody>(res, bx, dens, timestep, density, invGridSize);
+  RunOnThreadCell<AdvectDensityBody<>>(res, bx, dens, timestep, density, invGridSize, SampledAtCentre<vel_tex>{});
 }
 
 void AdvectVelMacCormack(float4* vel, float timestep, float density, float3 invGridSize,
                          cudaExtent res, int bx) {
-  RunOnThreadCell<AdvectVelMacCormackBody>(res, bx, vel, timestep, density, invGridSize);
+  RunOnThreadCell<AdvectVelMacCormackBody<>>(res, bx, vel, timestep, density, invGridSize, SampledAtCentre<vel_tex>{}, SampledAtCentre<phi_tex>{});
 }
 
 void AdvectDensMacCormack(float* dens, float timestep, float density, float3 invGridSize,
                           cudaExtent res, int bx) {
-  RunOnThreadCell<AdvectDensMacCormackBody>(res, bx, dens, timestep, density, invGridSize);
+  RunOnThreadCell<AdvectDensMacCormackBody<>>(res, bx, dens, timestep, density, invGridSize, SampledAtCentre<vel_tex>{});
 }
 
 void CreateBorder(float4* obs, float4* obsVel, cudaExtent res, int bx) {
@@ -408,7 +448,7 @@ void Divergence(float* div, cudaExtent res, int bx) {
   RunOnThreadCell<DivergenceBody>(res, bx, div);
 }
 
-void Jacobi(float* pres, cudaExtent res, int bx) { RunOnThreadCell<JacobiBody>(res, bx, pres); }
+void Jacobi(float* pres, cudaExtent res, int bx) { RunOnThreadCell<JacobiBody<pres_tex>>(res, bx, pres); }
 
 void Projection(float4* vel, cudaExtent res, int bx) {
   RunOnThreadCell<ProjectionBody>(res, bx, vel);
@@ -416,56 +456,148 @@ void Projection(float4* vel, cudaExtent res, int bx) {
 
 void CopyDens(float* vel, cudaExtent res, int bx) { RunOnThreadCell<CopyDensBody>(res, bx, vel); }
 
+namespace rows {
+
+RowPiece AdvectVel(float4* vel, float timestep, float density, float3 invGridSize, cudaExtent res) {
+  return CellKernelRows<AdvectVelBody<>>(res, vel, timestep, density, invGridSize, SampledAtCentre<vel_tex>{});
+}
+
+RowPiece AdvectDensity(float* dens, float timestep, float density, float3 invGridSize,
+                       cudaExtent res) {
+  return CellKernelRows<AdvectDensityBody<>>(res, dens, timestep, density, invGridSize, SampledAtCentre<vel_tex>{});
+}
+
+RowPiece AdvectVelMacCormack(float4* vel, float timestep, float density, float3 invGridSize,
+                             cudaExtent res) {
+  return CellKernelRows<AdvectVelMacCormackBody<>>(res, vel, timestep, density, invGridSize, SampledAtCentre<vel_tex>{}, SampledAtCentre<phi_tex>{});
+}
+
+RowPiece AdvectDensMacCormack(float* dens, float timestep, float density, float3 invGridSize,
+                              cudaExtent res) {
+  return CellKernelRows<AdvectDensMacCormackBody<>>(res, dens, timestep, density, invGridSize, SampledAtCentre<vel_tex>{});
+}
+
+RowPiece CreateBorder(float4* obs, float4* obsVel, cudaExtent res) {
+  return CellKernelRows<CreateBorderBody>(res, obs, obsVel);
+}
+
+RowPiece AddVelocity(float4* vel, float strength, float radius, float3 position, cudaExtent res) {
+  return CellKernelRows<AddVelocityBody>(res, vel, strength, radius, position);
+}
+
+RowPiece AddDensity(float* dens, float timestep, float radius, float amount, float3 position,
+                    cudaExtent res) {
+  return CellKernelRows<AddDensityBody>(res, dens, timestep, radius, amount, position);
+}
+
+RowPiece AddDensityBuoy(float4* vel, float timestep, float strength, float3 dir, cudaExtent res) {
+  return CellKernelRows<AddDensityBuoyBody>(res, vel, timestep, strength, dir);
+}
+
+RowPiece Vorticity(float4* vort, cudaExtent res) { return CellKernelRows<VorticityBody>(res, vort); }
+
+RowPiece Confinement(float4* conf, float timestep, float strength, cudaExtent res) {
+  return CellKernelRows<ConfinementBody>(res, conf, timestep, strength);
+}
+
+RowPiece Divergence(float* div, cudaExtent res) { return CellKernelRows<DivergenceBody>(res, div); }
+
+RowPiece Jacobi(float* pres, cudaExtent res) {
+  return CellKernelRows<JacobiBody<pres_tex>>(res, pres);
+}
+
+RowPiece JacobiFromSwap(float* pres, cudaExtent res) {
+  return CellKernelRows<JacobiBody<presSwap_tex>>(res, pres);
+}
+
+RowPiece Projection(float4* vel, cudaExtent res) {
+  return CellKernelRows<ProjectionBody>(res, vel);
+}
+
+RowPiece CopyDens(float* vel, cudaExtent res) { return CellKernelRows<CopyDensBody>(res, vel); }
+
+RowPiece CentreVelocity(float4* centre, cudaExtent res) {
+  return CellKernelRows<CentreVelocityBody>(res, centre);
+}
+
+RowPiece AdvectVel(float4* vel, float timestep, float density, float3 invGridSize,
+                   const float4* centreVelocity, cudaExtent res) {
+  return CellKernelRows<AdvectVelBody<StoredAtCentre>>(res, vel, timestep, density, invGridSize,
+                                                       StoredAtCentre{centreVelocity});
+}
+
+RowPiece AdvectDensity(float* dens, float timestep, float density, float3 invGridSize,
+                       const float4* centreVelocity, cudaExtent res) {
+  return CellKernelRows<AdvectDensityBody<StoredAtCentre>>(res, dens, timestep, density,
+                                                           invGridSize,
+                                                           StoredAtCentre{centreVelocity});
+}
+
+RowPiece AdvectVelMacCormack(float4* vel, float timestep, float density, float3 invGridSize,
+                             const float4* centreVelocity, cudaExtent res) {
+  const StoredAtCentre samples{centreVelocity};
+  return CellKernelRows<AdvectVelMacCormackBody<StoredAtCentre, StoredAtCentre>>(
+      res, vel, timestep, density, invGridSize, samples, samples);
+}
+
+RowPiece AdvectDensMacCormack(float* dens, float timestep, float density, float3 invGridSize,
+                              const float4* centreVelocity, cudaExtent res) {
+  return CellKernelRows<AdvectDensMacCormackBody<StoredAtCentre>>(
+      res, dens, timestep, density, invGridSize, StoredAtCentre{centreVelocity});
+}
+
+}  // namespace rows
+
 namespace launch {
 
 void AdvectVel(float4* vel, float timestep, float density, float3 invGridSize, cudaExtent res) {
-  LaunchCellKernel<AdvectVelBody>(res, vel, timestep, density, invGridSize);
+  LaunchRowPieces(res, {rows::AdvectVel(vel, timestep, density, invGridSize, res)});
 }
 
 void AdvectDensity(float* dens, float timestep, float density, float3 invGridSize, cudaExtent res) {
-  LaunchCellKernel<AdvectDensityBody>(res, dens, timestep, density, invGridSize);
+  LaunchRowPieces(res, {rows::AdvectDensity(dens, timestep, density, invGridSize, res)});
 }
 
 void AdvectVelMacCormack(float4* vel, float timestep, float density, float3 invGridSize,
                          cudaExtent res) {
-  LaunchCellKernel<AdvectVelMacCormackBody>(res, vel, timestep, density, invGridSize);
+  LaunchRowPieces(res, {rows::AdvectVelMacCormack(vel, timestep, density, invGridSize, res)});
 }
 
 void AdvectDensMacCormack(float* dens, float timestep, float density, float3 invGridSize,
                           cudaExtent res) {
-  LaunchCellKernel<AdvectDensMacCormackBody>(res, dens, timestep, density, invGridSize);
+  LaunchRowPieces(res, {rows::AdvectDensMacCormack(dens, timestep, density, invGridSize, res)});
 }
 
 void CreateBorder(float4* obs, float4* obsVel, cudaExtent res) {
-  LaunchCellKernel<CreateBorderBody>(res, obs, obsVel);
+  LaunchRowPieces(res, {rows::CreateBorder(obs, obsVel, res)});
 }
 
 void AddVelocity(float4* vel, float strength, float radius, float3 position, cudaExtent res) {
-  LaunchCellKernel<AddVelocityBody>(res, vel, strength, radius, position);
+  LaunchRowPieces(res, {rows::AddVelocity(vel, strength, radius, position, res)});
 }
 
 void AddDensity(float* dens, float timestep, float radius, float amount, float3 position,
                 cudaExtent res) {
-  LaunchCellKernel<AddDensityBody>(res, dens, timestep, radius, amount, position);
+  LaunchRowPieces(res, {rows::AddDensity(dens, timestep, radius, amount, position, res)});
 }
 
 void AddDensityBuoy(float4* vel, float timestep, float strength, float3 dir, cudaExtent res) {
-  LaunchCellKernel<AddDensityBuoyBody>(res, vel, timestep, strength, dir);
+  LaunchRowPieces(res, {rows::AddDensityBuoy(vel, timestep, strength, dir, res)});
 }
 
-void Vorticity(float4* vort, cudaExtent res) { LaunchCellKernel<VorticityBody>(res, vort); }
+void Vorticity(float4* vort, cudaExtent res) { LaunchRowPieces(res, {rows::Vorticity(vort, res)}); }
 
 void Confinement(float4* conf, float timestep, float strength, cudaExtent res) {
-  LaunchCellKernel<ConfinementBody>(res, conf, timestep, strength);
+  LaunchRowPieces(res, {rows::Confinement(conf, timestep, strength, res)});
 }
 
-void Divergence(float* div, cudaExtent res) { LaunchCellKernel<DivergenceBody>(res, div); }
+void Divergence(float* div, cudaExtent res) { LaunchRowPieces(res, {rows::Divergence(div, res)}); }
 
-void Jacobi(float* pres, cudaExtent res) { LaunchCellKernel<JacobiBody>(res, pres); }
+void Jacobi(float* pres, cudaExtent res) { LaunchRowPieces(res, {rows::Jacobi(pres, res)}); }
 
-void Projection(float4* vel, cudaExtent res) { LaunchCellKernel<ProjectionBody>(res, vel); }
+void Projection(float4* vel, cudaExtent res) { LaunchRowPieces(res, {rows::Projection(vel, res)}); }
 
-void CopyDens(float* vel, cudaExtent res) { LaunchCellKernel<CopyDensBody>(res, vel); }
+void CopyDens(float* vel, cudaExtent res) { LaunchRowPieces(res, {rows::CopyDens(vel, res)}); }
 
 }  // namespace launch
 

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "compute/CellLaunch.h"
 #include "compute/Runtime.h"
 
 // The smoke solver's device module: its texture references, the cubic B-spline sampling and
@@ -15,6 +16,8 @@ namespace lumivane {
 extern texture<float4, 3> vel_tex;
 extern texture<float, 3> dens_tex;
 extern texture<float, 3> pres_tex;
+// The pressure solve's second array: sweeps alternate between reading pres_tex and this one.
+extern texture<float, 3> presSwap_tex;
 extern texture<float, 3> div_tex;
 extern texture<float4, 3> obs_tex;  // obstacle mask: x > 0 is an obstacle
 extern texture<float4, 3> obsVel_tex;
@@ -28,7 +31,7 @@ extern texture<float, 3> phiBarDens_tex;
 extern texture<float4, 1> tex_hg;  // the 256-entry (h0, h1, g0, g1) cubic filter table
 
 // The 3D field references, the ones that filter linearly.
-std::array<textureReference*, 13> FieldTextures();
+std::array<textureReference*, 14> FieldTextures();
 
 // Cubic B-spline reconstruction at texel point p with eight linear fetches (Sigg and Hadwiger).
 float CubicSample(const texture<float, 3>& field, float3 p);
@@ -85,5 +88,43 @@ void Jacobi(float* pres, cudaExtent res);
 void Projection(float4* vel, cudaExtent res);
 void CopyDens(float* vel, cudaExtent res);
 }  // namespace launch
+
+// The same kernels as pieces of a fused launch (LaunchRowPieces), each over the cells of the
+// rows it is given.
+namespace rows {
+RowPiece AdvectVel(float4* vel, float timestep, float density, float3 invGridSize, cudaExtent res);
+RowPiece AdvectDensity(float* dens, float timestep, float density, float3 invGridSize,
+                       cudaExtent res);
+RowPiece AdvectVelMacCormack(float4* vel, float timestep, float density, float3 invGridSize,
+                             cudaExtent res);
+RowPiece AdvectDensMacCormack(float* dens, float timestep, float density, float3 invGridSize,
+                              cudaExtent res);
+RowPiece CreateBorder(float4* obs, float4* obsVel, cudaExtent res);
+RowPiece AddVelocity(float4* vel, float strength, float radius, float3 position, cudaExtent res);
+RowPiece AddDensity(float* dens, float timestep, float radius, float amount, float3 position,
+                    cudaExtent res);
+RowPiece AddDensityBuoy(float4* vel, float timestep, float strength, float3 dir, cudaExtent res);
+RowPiece Vorticity(float4* vort, cudaExtent res);
+RowPiece Confinement(float4* conf, float timestep, float strength, cudaExtent res);
+RowPiece Divergence(float* div, cudaExtent res);
+RowPiece Jacobi(float* pres, cudaExtent res);
+// A Jacobi sweep that reads the pressure through presSwap_tex.
+RowPiece JacobiFromSwap(float* pres, cudaExtent res);
+RowPiece Projection(float4* vel, cudaExtent res);
+RowPiece CopyDens(float* vel, cudaExtent res);
+
+// The velocity's cubic samples at the cell centres, for the advections below, which read them
+// there instead of sampling vel_tex (the same values while vel_tex holds the same field). The
+// velocity MacCormack step also takes them for phi's samples: phi must hold that velocity.
+RowPiece CentreVelocity(float4* centre, cudaExtent res);
+RowPiece AdvectVel(float4* vel, float timestep, float density, float3 invGridSize,
+                   const float4* centreVelocity, cudaExtent res);
+RowPiece AdvectDensity(float* dens, float timestep, float density, float3 invGridSize,
+                       const float4* centreVelocity, cudaExtent res);
+RowPiece AdvectVelMacCormack(float4* vel, float timestep, float density, float3 invGridSize,
+                             const float4* centreVelocity, cudaExtent res);
+RowPiece AdvectDensMacCormack(float* dens, float timestep, float density, float3 invGridSize,
+                              const float4* centreVelocity, cudaExtent res);
+}  // namespace rows
 
 }  // namespace lumivane
