@@ -8,6 +8,10 @@ in vec4 clipPosition;
 uniform sampler2D back_box;
 uniform sampler3D volume;
 uniform vec3 texSize;
+// The frame's depth where the rays are cast, and the box's projection × view × model: a ray ends
+// at the first scene surface it meets inside the box.
+uniform sampler2D scene_depth;
+uniform mat4 rotation_matrix;
 
 out vec4 out_color;
 
@@ -70,6 +74,18 @@ float lightTransmittance(vec3 p) {
   return exp(-depth * kExtinction * kLightStep * kShadowing);
 }
 
+// How far along the ray (in units of `direction`, from `start`, both in volume coordinates) the
+// scene's surface lies: the clip position is linear along the ray, so its depth is solved for
+// in clip space.
+float sceneDistance(vec3 start, vec3 direction) {
+  float surface = texelFetch(scene_depth, ivec2(gl_FragCoord.xy), 0).r * 2.0 - 1.0;
+  vec4 atStart = rotation_matrix * vec4(start * 2.0 - 1.0, 1.0);
+  vec4 perUnit = rotation_matrix * vec4(direction * 2.0, 0.0);
+  float approach = perUnit.z - surface * perUnit.w;
+  if (approach <= 0.0) return 1e30;  // the ray never reaches that depth
+  return max((surface * atStart.w - atStart.z) / approach, 0.0);
+}
+
 // Interleaved gradient noise: a per-pixel start offset that turns step banding into fine grain.
 float jitter() { return fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715)))); }
 
@@ -88,16 +104,17 @@ void main() {
   int steps = clamp(int(ceil(pathLength * cellsPerUnit)), 1, kMaxSteps);
   float stepLength = pathLength / float(steps);
   vec3 direction = path / pathLength;
+  float rayEnd = min(pathLength, sceneDistance(volumeCoord, direction));
   vec3 colour = vec3(0.0);
   float transmittance = 1.0;
-  for (float t = stepLength * jitter(); t < pathLength; t += stepLength) {
+  for (float t = stepLength * jitter(); t < rayEnd; t += stepLength) {
     vec3 p = volumeCoord + direction * t;
     float density = smoke(p);
     if (density <= 0.0) {
       t += stepLength;
       continue;
     }
-    float alpha = 1.0 - exp(-density * kExtinction * stepLength);
+    float alpha = 1.0 - exp(-density * kExtinction * min(stepLength, rayEnd - t));
     vec3 light = mix(kShadowColour, kLitColour, lightTransmittance(p)) +
                  kHotColour * smoothstep(kHotFrom, kHotFull, density);
     colour += transmittance * alpha * light;

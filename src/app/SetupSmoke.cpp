@@ -42,6 +42,8 @@ void SetUpSmoke() {
   scene.rayCastingCube->placement = BoxPlacement();
   scene.rayCastingCube->textures[0] = scene.fboBackCube;
   scene.rayCastingCube->textures[1] = scene.volumeTexture;
+  scene.smokeSceneDepth = std::make_shared<DepthCopy>();
+  scene.rayCastingCube->textures[2] = scene.smokeSceneDepth;
   UseProgram(*scene.rayCastingCube, 0, scene.rayCasting);
   SetUpPass(scene.fluidRayPass, 0, NewNode(scene.rayCastingCube), scene.sceneCamera2);
 }
