@@ -1,13 +1,20 @@
 #version 330 core
-// Front-to-back ray marching from the box's front face to its back face through the density
-// volume. Each sample is lit by a short march toward the room's light, so the plume shades
-// itself; the result is premultiplied and added onto the frame.
+// Front-to-back ray marching from the box's front face to its back face, or to the scene's
+// surface where that comes first, through the density volume. Each sample is lit by a short
+// march toward the room's light, so the plume shades itself; the result is premultiplied and
+// added onto the frame, so only light shows: the smoke's colour is the light it scatters.
 in vec3 volumeCoord;
 in vec4 clipPosition;
 
 uniform sampler2D back_box;
 uniform sampler3D volume;
 uniform vec3 texSize;
+// The frame's depth where the rays are cast, and the box's projection × view × model: a ray ends
+// at the first scene surface it meets inside the box.
+uniform sampler2D scene_depth;
+uniform mat4 rotation_matrix;
+// Seconds of demo time: the fine billows drift up the plume with it.
+uniform float smokeTime;
 
 out vec4 out_color;
 
@@ -15,33 +22,37 @@ out vec4 out_color;
 const vec3 kToLight = vec3(0.455, 0.875, 0.163);
 // The solver leaves a thin haze everywhere; below this the smoke stays clear, which gives the
 // plume its edges.
-const float kHaze = 8.0;
-const float kHazeFade = 22.0;
-const float kErosion = 0.9;
-const float kCore = 150.0;
+const float kHaze = 10.0;
+const float kHazeFade = 30.0;
+const float kErosion = 1.5;
+const float kCore = 220.0;
 // Extinction per density unit over one volume length.
-const float kExtinction = 0.25;
+const float kExtinction = 0.22;
 const int kLightSteps = 3;
-const float kLightStep = 0.06;
-// Shadows darker than the smoke's own extinction would cast: the underside shows the depth.
-const float kShadowing = 3.0;
+const float kLightStep = 0.065;
+// Shadows darker than the smoke's own extinction would cast: the side away from the light and
+// the inside of each billow go dark, which gives the plume its form.
+const float kShadowing = 4.5;
 const int kMaxSteps = 96;
 const float kOpaque = 0.97;
 
-// Grey-blue where lit, near black in its own shadow; the dense, fresh smoke by the emitters
-// glows hot.
-const vec3 kLitColour = vec3(0.62, 0.68, 0.80);
-const vec3 kShadowColour = vec3(0.03, 0.035, 0.07);
-const vec3 kHotColour = vec3(1.0, 0.42, 0.10);
-const float kHotFrom = 40.0;
-const float kHotFull = 250.0;
+// Orange signal smoke: warm amber where the light falls on it, a dim plum in its own shadow, and
+// the dense, fresh smoke at the emitters brighter and yellower.
+const vec3 kLitColour = vec3(1.0, 0.50, 0.16);
+const vec3 kShadowColour = vec3(0.09, 0.015, 0.05);
+const vec3 kHotColour = vec3(0.4, 0.3, 0.06);
+const float kHotFrom = 60.0;
+const float kHotFull = 300.0;
+// How the billows drift, in volume lengths per second: up and along the plume's lean.
+const vec3 kDrift = vec3(0.012, 0.035, 0.0);
 
 // Two octaves of a smooth periodic pattern, -1 to 1, for the billows the coarse grid cannot
-// hold.
+// hold; the second octave turns slowly so that the billows change as they rise.
 float billows(vec3 p) {
-  vec3 q = p * 27.0;
+  vec3 q = (p - kDrift * smokeTime) * 21.0;
   float n = dot(sin(q), cos(q.zxy));
-  q = mat3(0.8, 0.6, 0.0, -0.48, 0.64, 0.6, 0.36, -0.48, 0.8) * q * 2.37;
+  float turn = 0.15 * smokeTime;
+  q = mat3(0.8, 0.6, 0.0, -0.48, 0.64, 0.6, 0.36, -0.48, 0.8) * q * 2.37 + vec3(0.0, turn, -turn);
   n += 0.5 * dot(sin(q), cos(q.zxy));
   return n / 4.5;
 }
@@ -70,6 +81,18 @@ float lightTransmittance(vec3 p) {
   return exp(-depth * kExtinction * kLightStep * kShadowing);
 }
 
+// How far along the ray (in units of `direction`, from `start`, both in volume coordinates) the
+// scene's surface lies: the clip position is linear along the ray, so its depth is solved for
+// in clip space.
+float sceneDistance(vec3 start, vec3 direction) {
+  float surface = texelFetch(scene_depth, ivec2(gl_FragCoord.xy), 0).r * 2.0 - 1.0;
+  vec4 atStart = rotation_matrix * vec4(start * 2.0 - 1.0, 1.0);
+  vec4 perUnit = rotation_matrix * vec4(direction * 2.0, 0.0);
+  float approach = perUnit.z - surface * perUnit.w;
+  if (approach <= 0.0) return 1e30;  // the ray never reaches that depth
+  return max((surface * atStart.w - atStart.z) / approach, 0.0);
+}
+
 // Interleaved gradient noise: a per-pixel start offset that turns step banding into fine grain.
 float jitter() { return fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715)))); }
 
@@ -88,18 +111,19 @@ void main() {
   int steps = clamp(int(ceil(pathLength * cellsPerUnit)), 1, kMaxSteps);
   float stepLength = pathLength / float(steps);
   vec3 direction = path / pathLength;
+  float rayEnd = min(pathLength, sceneDistance(volumeCoord, direction));
   vec3 colour = vec3(0.0);
   float transmittance = 1.0;
-  for (float t = stepLength * jitter(); t < pathLength; t += stepLength) {
+  for (float t = stepLength * jitter(); t < rayEnd; t += stepLength) {
     vec3 p = volumeCoord + direction * t;
     float density = smoke(p);
     if (density <= 0.0) {
       t += stepLength;
       continue;
     }
-    float alpha = 1.0 - exp(-density * kExtinction * stepLength);
-    vec3 light = mix(kShadowColour, kLitColour, lightTransmittance(p)) +
-                 kHotColour * smoothstep(kHotFrom, kHotFull, density);
+    float alpha = 1.0 - exp(-density * kExtinction * min(stepLength, rayEnd - t));
+    float lit = lightTransmittance(p);
+    vec3 light = mix(kShadowColour, kLitColour, lit) + kHotColour * smoothstep(kHotFrom, kHotFull, density);
     colour += transmittance * alpha * light;
     transmittance *= 1.0 - alpha;
     if (transmittance < 1.0 - kOpaque) break;

@@ -130,6 +130,17 @@ TEST_F(ShaderTest, VertexSyntaxErrorIsLoggedAndSurfacesAsLinkFailure) {
   EXPECT_FALSE(built.shader->linked());
 }
 
+// Each stage compiles on its own, so only the link fails: the message names every file in full.
+TEST_F(ShaderTest, LinkFailureNamesEachStageFile) {
+  const BuiltShader built = Build("fragment_without_main");
+  const std::string name = ShaderFixturePath("fragment_without_main");
+  const Lines err = test::Lines(built.console.err);
+  ASSERT_FALSE(err.empty());
+  const std::string& named = err.back();
+  EXPECT_EQ(named.rfind("The shader files " + name + ".vert and " + name + ".frag do not link: ", 0), 0u) << named;
+  EXPECT_FALSE(built.shader->linked());
+}
+
 TEST_F(ShaderTest, BindFragmentOutputsGivesColourNumbersZeroAndOne) {
   const std::pair<std::string, std::string> orders[] = {{"out_color", "out_motionblur"},
                                                         {"out_motionblur", "out_color"}};

@@ -34,10 +34,32 @@ void FillCornerBlock(GLuint volume, int extent, float dense) {
 
 struct Picture {
   std::vector<unsigned char> rgba;
+  const unsigned char* Pixel(int x, int y) const { return &rgba[(static_cast<size_t>(y) * kFrameSize + x) * 4]; }
   bool Dark(int x, int y) const {
-    const unsigned char* pixel = &rgba[(static_cast<size_t>(y) * kFrameSize + x) * 4];
+    const unsigned char* pixel = Pixel(x, y);
     return pixel[0] <= 2 && pixel[1] <= 2 && pixel[2] <= 2;
   }
+  // Lit pixels and the sum of their colour channels in the rectangle [x0, x1) x [y0, y1).
+  int LitIn(int x0, int y0, int x1, int y1) const {
+    int lit = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) lit += Dark(x, y) ? 0 : 1;
+    return lit;
+  }
+  long LightIn(int x0, int y0, int x1, int y1) const {
+    long light = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) light += Pixel(x, y)[0] + Pixel(x, y)[1] + Pixel(x, y)[2];
+    return light;
+  }
+};
+
+// An opaque surface facing the camera at world depth z, covering the rectangle [x0, x1) x
+// [y0, y1) of the frame: only its depth matters to the smoke, so it is cleared into the bound
+// framebuffer's depth.
+struct Surface {
+  float z;
+  int x0, y0, x1, y1;
 };
 
 class SmokeRayCastingTest : public testing::Test {
@@ -63,7 +85,7 @@ class SmokeRayCastingTest : public testing::Test {
 
   // The frame's smoke passes, the ray casting drawn onto black in an 800 x 800 target, over
   // the corner block instead of the simulated density.
-  static Picture DrawOverCornerBlock(int extent, float dense) {
+  static Picture DrawOverCornerBlock(int extent, float dense, const Surface* surface = nullptr) {
     SceneObjects& scene = Scene();
     test::CaptureConsole(StepSmoke);
     FillCornerBlock(scene.fluid->GetVolumeTexture(), extent, dense);
@@ -73,7 +95,8 @@ class SmokeRayCastingTest : public testing::Test {
     });
     glBindFramebuffer(GL_FRAMEBUFFER, frame->framebuffer);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    scene.fluidRayPass.addTarget(frame);
+    if (surface) DrawSurfaceDepth(*surface);
+    scene.fluidRayPass.setTarget(frame);
     DrawSmokeOntoFrame();
     Picture picture;
     picture.rgba.resize(static_cast<size_t>(kFrameSize) * kFrameSize * 4);
@@ -82,6 +105,17 @@ class SmokeRayCastingTest : public testing::Test {
     glReadPixels(0, 0, kFrameSize, kFrameSize, GL_RGBA, GL_UNSIGNED_BYTE, picture.rgba.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     return picture;
+  }
+
+  static void DrawSurfaceDepth(const Surface& surface) {
+    const Camera& camera = Scene().sceneCamera2;
+    const Vec4 clip = camera.projection * (camera.view * Vec4{1, 3.5f, surface.z, 1});
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(surface.x0, surface.y0, surface.x1 - surface.x0, surface.y1 - surface.y0);
+    glClearDepth(clip.z / clip.w * 0.5 + 0.5);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glClearDepth(1.0);
+    glDisable(GL_SCISSOR_TEST);
   }
 };
 
@@ -99,6 +133,31 @@ TEST_F(SmokeRayCastingTest, RaysAtTheSilhouetteEndWhereTheyLeaveTheBox) {
   for (int y = kFrameSize / 2; y < kFrameSize; ++y)
     for (int x = kFrameSize / 2; x < kFrameSize; ++x) stray += picture.Dark(x, y) ? 0 : 1;
   EXPECT_EQ(stray, 0) << "pixels of the upper right see smoke that is not on their ray";
+}
+
+// The block (world x -4 to about -0.9, z -11.8 to about -8.7) shows about x 270 to 360 of the
+// frame's lower left. A surface in front of the block over the frame left of x = 320 hides the
+// block there, and only there; a surface inside the block lets part of it show; a surface behind
+// the box changes nothing.
+TEST_F(SmokeRayCastingTest, RaysEndAtTheScenesSurface) {
+  constexpr int kEdge = 320, kHalf = kFrameSize / 2;
+  const Picture open = DrawOverCornerBlock(10, 200);
+  ASSERT_GT(open.LitIn(0, 0, kEdge, kHalf), 500) << "the block does not show left of the edge";
+  ASSERT_GT(open.LitIn(kEdge, 0, kHalf, kHalf), 500) << "the block does not show right of the edge";
+
+  const Surface inFront{-6.0f, 0, 0, kEdge, kHalf};
+  const Picture hidden = DrawOverCornerBlock(10, 200, &inFront);
+  EXPECT_EQ(hidden.LitIn(0, 0, kEdge, kHalf), 0) << "smoke behind the surface adds light over it";
+  EXPECT_EQ(hidden.LightIn(kEdge, 0, kFrameSize, kFrameSize), open.LightIn(kEdge, 0, kFrameSize, kFrameSize))
+      << "the surface changed pixels it does not cover";
+
+  const Surface inside{-10.0f, 0, 0, kEdge, kHalf};
+  const long insideLight = DrawOverCornerBlock(10, 200, &inside).LightIn(0, 0, kEdge, kHalf);
+  EXPECT_GT(insideLight, 0) << "the block's part before the surface does not show";
+  EXPECT_LT(insideLight, open.LightIn(0, 0, kEdge, kHalf)) << "the block's part behind the surface still shows";
+
+  const Surface behind{-14.0f, 0, 0, kEdge, kHalf};
+  EXPECT_EQ(DrawOverCornerBlock(10, 200, &behind).rgba, open.rgba) << "a surface behind the box cut the rays";
 }
 
 // The scene's wrapper only names the fluid's texture; the fluid never releases it, so after a

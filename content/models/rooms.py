@@ -19,7 +19,7 @@ PLASTER_WARM = S("plaster", [(0.86, 0.80, 0.68)])
 PLASTER_WHITE = S("plaster", [(0.9, 0.9, 0.88)])
 # The living room's back wall is painted dark: the smoke and the particles in front of it are
 # blended additively and need a dark ground to show.
-PLASTER_SLATE = S("plaster", [(0.13, 0.15, 0.2)])
+PLASTER_SLATE = S("plaster", [(0.06, 0.065, 0.09)])
 OAK = S("planks", [(0.62, 0.42, 0.22), (0.50, 0.32, 0.16)], scale=0.5)
 BIRCH = S("planks", [(0.78, 0.62, 0.42), (0.68, 0.52, 0.34)], scale=0.5)
 WALNUT = S("wood", [(0.36, 0.20, 0.10), (0.24, 0.13, 0.06)], scale=0.5)
@@ -298,12 +298,14 @@ LIVING_CAMERA = [
     (47.0, (-1.0, 4.4, 2.5), (-0.5, 2.8, -5.5)),
     (52.0, (-3.0, 4.4, 2.5), (-0.5, 2.8, -5.0)),         # T 82: the throw
     (58.0, (0.0, 4.8, 3.5), (-0.4, 2.2, -6.0)),          # T 89: particles and the minuet
-    (72.0, (5.0, 5.4, 2.5), (-0.4, 2.2, -6.0)),
+    (72.0, (1.5, 5.8, 3.0), (-0.4, 2.2, -6.0)),         # T 102: past B to C's hands
     (86.0, (1.5, 5.4, 4.0), (-0.4, 2.2, -6.0)),
     (93.0, (0.0, 4.6, 2.5), (-0.4, 1.4, -5.5)),          # T 123: the explosion
-    (96.0, (0.5, 4.0, 2.0), (-0.8, 4.0, -5.5)),          # T 126: the smoke rises
-    (108.0, (2.5, 4.4, 1.5), (-0.8, 4.4, -5.5)),
-    (120.0, (-1.5, 4.2, 2.0), (-0.8, 4.4, -5.5)),
+    # T 126: the smoke rises; seen from a little higher, the whole plume stands against the dark
+    # back wall, below the ceiling
+    (96.0, (0.0, 6.6, 1.0), (1.4, 4.9, -6.5)),
+    (108.0, (2.0, 7.0, 0.8), (1.6, 5.1, -6.5)),
+    (120.0, (-0.8, 6.8, 1.0), (1.4, 5.1, -6.5)),
 ]
 
 LIVING_BOUNDS = (-15.1, 12.0, -16.0, 10.0, 11.0)
@@ -350,7 +352,8 @@ def living_room_objects(room, lights):
                                     (0.2, 3.0, 0.1, 0.55))]
     room.add("plant", leaves, LEAVES, 256)
     lamp_on(room, "floorlamp", (-13.2, 0.0, 7.0), 6.5, 0.8, lights)
-    picture(room, "painting", (6.5, 6.2, z0 + 0.01), (5.0, 3.2), "z")
+    # on the right wall above the sofa: the back wall stays bare behind the smoke's plume
+    picture(room, "painting", (x1 - 0.01, 6.6, -5.0), (4.4, 2.8), "x")
     picture(room, "print", (-15.09, 6.5, 4.5), (3.0, 2.2), "x")
     room.add("door", [c.box("d", (-3.0, 0, 9.85), (0.8, 8.2, 10.0), 0.03),
                       c.box("k", (0.2, 3.9, 9.7), (0.5, 4.2, 9.85))], WALNUT, 256)

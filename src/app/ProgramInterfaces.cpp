@@ -85,8 +85,9 @@ std::vector<ProgramInterface> BuildInterfaces() {
        {{"projectionMatrix", 5}, {"viewingMatrix", 3}, {"modelMatrix", 1}, {"tex0", 17}}, {}, false},
       {"debug_transpacy", {{"in_position", 0}, {"in_normal", 2}}, {{"rotation_matrix", 8}, {"tex", 17}}, {}, false},
       {"color", kPositionOnly, {{"rotation_matrix", 8}}, {}, false},
-      {"raycasting", kPositionOnly, {{"rotation_matrix", 8}, {"back_box", 17}, {"volume", 18}, {"texSize", 15}}, {},
-       false},
+      {"raycasting", kPositionOnly,
+       {{"rotation_matrix", 8}, {"back_box", 17}, {"volume", 18}, {"texSize", 15}, {"scene_depth", 19}},
+       {{"smokeTime", kUniformFloat}}, false},
   };
 }
 

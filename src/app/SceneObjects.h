@@ -5,6 +5,7 @@
 
 #include "core/AVIVideo.h"
 #include "core/CustomUniform.h"
+#include "core/DepthCopy.h"
 #include "core/FBO.h"
 #include "core/FBOCubeMap.h"
 #include "core/Math.h"
@@ -79,6 +80,8 @@ struct SceneObjects {
   Geometry* fluidBox = nullptr;
   Geometry* rayCastingCube = nullptr;
   TexturePtr sceneDepthTexture, motionBlurVelocity, volumeTexture;
+  // The frame's depth as the smoke's rays find it, copied just before they are cast.
+  DepthCopyPtr smokeSceneDepth;
   TransferTexturePtr transferTexture;
 
   // Values the custom uniforms read at every draw.

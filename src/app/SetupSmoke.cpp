@@ -2,6 +2,7 @@
 #include "app/SetupRecipe.h"
 #include "core/Console.h"
 #include "fluid/CudaFluid.h"
+#include "scene/RendererOpenGL.h"
 #include "scene/VertexGeometry.h"
 
 namespace lumivane {
@@ -42,7 +43,12 @@ void SetUpSmoke() {
   scene.rayCastingCube->placement = BoxPlacement();
   scene.rayCastingCube->textures[0] = scene.fboBackCube;
   scene.rayCastingCube->textures[1] = scene.volumeTexture;
+  scene.smokeSceneDepth = std::make_shared<DepthCopy>();
+  scene.rayCastingCube->textures[2] = scene.smokeSceneDepth;
   UseProgram(*scene.rayCastingCube, 0, scene.rayCasting);
+  scene.rayCastingCube->customUniforms.resize(1);
+  AddCustomUniform(*scene.rayCastingCube, 0, "smokeTime", kUniformFloat, &scene.renderer->time);
+  scene.rayCastingCube->resolveCustomUniforms(0);
   SetUpPass(scene.fluidRayPass, 0, NewNode(scene.rayCastingCube), scene.sceneCamera2);
 }
 

@@ -153,8 +153,9 @@ bool Shader::linkProgram() {
     const std::string log = InfoLog(program_, glGetProgramInfoLog);
     if (!log.empty()) PrintError(log);
     // Stages that compile can still fail together (a file cut before its main): name them.
-    PrintError("The shader files ", PrintableText(name_), ".vert", hasGeometry_ ? ", .geom" : "", " and .frag do not link: ",
-               PrintableText(log.substr(0, log.find('\n'))));
+    const std::string name = PrintableText(name_);
+    PrintError("The shader files ", name, ".vert", hasGeometry_ ? ", " + name + ".geom" : "", " and ", name,
+               ".frag do not link: ", PrintableText(log.substr(0, log.find('\n'))));
     glDeleteProgram(program_);
     program_ = 0;
   }
