@@ -82,8 +82,9 @@ class ParticleColourTest : public testing::Test {
     geometry->setShader(program.get(), 0);
     geometry->resolveAttributes(0, interface.attributes);
     geometry->resolveUniforms(0, interface.uniforms);
-    geometry->textures[0] = MakeParticleAgeRamp();
-    renderer.loadTransferTexture(std::static_pointer_cast<TransferTexture>(geometry->textures[0]));
+    const TransferTexturePtr ramp = MakeParticleAgeRamp();
+    renderer.loadTransferTexture(ramp);
+    geometry->textures[0] = ramp;
     InstallSparks();
 
     light.ambient = {0.2f, 0.2f, 0.2f, 1};

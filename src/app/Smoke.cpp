@@ -49,9 +49,8 @@ void DrawSmokeOntoFrame() {
   SceneObjects& scene = Scene();
   RendererOpenGL& renderer = *scene.renderer;
   // The rays end at the scene's surfaces, in the depth of the framebuffer the pass draws into.
-  const FBOPtr target = scene.fluidRayPass.firstTarget();
-  const GLuint framebuffer = target && target->firstName != 0 ? target->writtenFramebuffer() : 0;
-  scene.smokeSceneDepth->copyFrom(framebuffer, scene.sceneCamera2.width, scene.sceneCamera2.height);
+  scene.smokeSceneDepth->copyFrom(scene.fluidRayPass.drawnFramebuffer(), scene.sceneCamera2.width,
+                                  scene.sceneCamera2.height);
   renderer.clearOnPass = false;
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

@@ -163,7 +163,7 @@ RowPiece RowsToLinear(const void* source, void* destination, std::size_t element
 RowPiece ZeroRows(void* buffer, std::size_t elementSize, cudaExtent extent) {
   const std::size_t rowBytes = extent.width * elementSize;
   return [=](std::uint64_t begin, std::uint64_t end) {
-    cudaMemset(static_cast<unsigned char*>(buffer) + begin * rowBytes, 0, (end - begin) * rowBytes);
+    cudaSafeCall(cudaMemset(static_cast<unsigned char*>(buffer) + begin * rowBytes, 0, (end - begin) * rowBytes));
   };
 }
 

@@ -253,7 +253,7 @@ void CudaFluid::AddForces() {
 // goes, fills the other with its result, which is what copying the buffer into the array before
 // the next sweep gives. An even number of sweeps ends in the pressure array.
 void CudaFluid::SolvePressure() {
-  for (int sweep = 0; sweep < 2 * jacobiHalfIterations; sweep += 2) {
+  for (int half = 0; half < jacobiHalfIterations; ++half) {
     LaunchRowPieces(res, {rows::Jacobi(pressure.buffer, res), IntoArray(pressure.buffer, pressureSwap)});
     LaunchRowPieces(res, {rows::JacobiFromSwap(pressure.buffer, res), IntoArray(pressure)});
   }

@@ -19,6 +19,13 @@ struct RenderPass {
   }
   // Only the first target is drawn into; empty for the window.
   FBOPtr firstTarget() const { return targets.empty() ? FBOPtr() : targets.front(); }
+  // A target without a colour texture stands for the window, as no target does.
+  bool drawsIntoTarget() const {
+    const FBOPtr target = firstTarget();
+    return target && target->firstName != 0;
+  }
+  // The framebuffer the pass writes; 0 for the window.
+  GLuint drawnFramebuffer() const { return drawsIntoTarget() ? firstTarget()->writtenFramebuffer() : 0; }
 
   int passIndex = 0;  // selects each geometry's program, locations and custom uniforms
   SceneNode* root = nullptr;

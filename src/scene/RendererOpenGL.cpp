@@ -191,7 +191,7 @@ void RendererOpenGL::renderPass(RenderPass* pass) {
 
   const FBOPtr target = pass->firstTarget();
   passTarget_ = target.get();
-  const bool drawsIntoTarget = target && target->firstName != 0;
+  const bool drawsIntoTarget = pass->drawsIntoTarget();
   if (drawsIntoTarget) {
     bindTarget(*target);
   } else {
