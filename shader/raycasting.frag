@@ -15,16 +15,22 @@ uniform sampler2D scene_depth;
 uniform mat4 rotation_matrix;
 // Seconds of demo time: the fine billows drift up the plume with it.
 uniform float smokeTime;
+// Nothing at or below this density shows, whatever the billows add; outside the box from
+// smokeLow to smokeHigh (volume coordinates) no fetch reads a cell above it.
+uniform float visibleDensity;
+uniform vec3 smokeLow;
+uniform vec3 smokeHigh;
 
 out vec4 out_color;
 
 // The room's light stands high above the box, a little toward +x and +z.
 const vec3 kToLight = vec3(0.455, 0.875, 0.163);
-// The solver leaves a thin haze everywhere; below this the smoke stays clear, which gives the
-// plume its edges.
-const float kHaze = 10.0;
-const float kHazeFade = 30.0;
+// The billows raise a density by at most this factor.
 const float kErosion = 1.5;
+// The solver leaves a thin haze everywhere; below it the smoke stays clear, which gives the
+// plume its edges (set in main: the highest density that does not show, raised by the billows).
+float haze;
+const float kHazeFade = 30.0;
 const float kCore = 220.0;
 // Extinction per density unit over one volume length.
 const float kExtinction = 0.22;
@@ -63,14 +69,14 @@ vec3 insideLow, insideHigh;
 
 float density(vec3 p) { return texture(volume, clamp(p, insideLow, insideHigh)).r; }
 
-float clearedHaze(float density) { return density * smoothstep(kHaze, kHaze + kHazeFade, density); }
+float clearedHaze(float density) { return density * smoothstep(haze, haze + kHazeFade, density); }
 
 // The density that shows: the thin haze is cleared and the plume's thinner parts eroded by the
 // billows, which leaves soft, broken edges and a solid core.
 float smoke(vec3 p) {
   float raw = density(p);
-  if (raw * (1.0 + kErosion) <= kHaze) return 0.0;  // most of the box: skip the billows
-  return clearedHaze(raw * (1.0 + kErosion * billows(p) * (1.0 - smoothstep(kHaze, kCore, raw))));
+  if (raw * (1.0 + kErosion) <= haze) return 0.0;  // most of the box: skip the billows
+  return clearedHaze(raw * (1.0 + kErosion * billows(p) * (1.0 - smoothstep(haze, kCore, raw))));
 }
 
 // How much of the light reaches p through the smoke between p and the light; the shadow is
@@ -93,12 +99,22 @@ float sceneDistance(vec3 start, vec3 direction) {
   return max((surface * atStart.w - atStart.z) / approach, 0.0);
 }
 
+// The stretch of the ray (in units of `direction`, from `start`) inside the smoke's box; the
+// first value exceeds the second where the ray misses it.
+vec2 smokeInterval(vec3 start, vec3 direction) {
+  vec3 across = mix(direction, vec3(1e-8), lessThan(abs(direction), vec3(1e-8)));
+  vec3 toLow = (smokeLow - start) / across, toHigh = (smokeHigh - start) / across;
+  vec3 enter = min(toLow, toHigh), leave = max(toLow, toHigh);
+  return vec2(max(max(enter.x, enter.y), enter.z), min(min(leave.x, leave.y), leave.z));
+}
+
 // Interleaved gradient noise: a per-pixel start offset that turns step banding into fine grain.
 float jitter() { return fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715)))); }
 
 void main() {
   insideLow = 0.5 / vec3(textureSize(volume, 0));
   insideHigh = 1.0 - insideLow;
+  haze = visibleDensity * (1.0 + kErosion);
   vec2 screen = clipPosition.xy / clipPosition.w * 0.5 + 0.5;
   vec4 exit = texture(back_box, screen);
   // At the box's silhouette the filtered texel mixes the exit point with the empty clear
@@ -111,10 +127,17 @@ void main() {
   int steps = clamp(int(ceil(pathLength * cellsPerUnit)), 1, kMaxSteps);
   float stepLength = pathLength / float(steps);
   vec3 direction = path / pathLength;
+  vec2 smokeSpan = smokeInterval(volumeCoord, direction);
+  if (smokeSpan.x >= smokeSpan.y) discard;
   float rayEnd = min(pathLength, sceneDistance(volumeCoord, direction));
+  float marchEnd = min(rayEnd, smokeSpan.y);
+  // The march starts at the smoke's box on the ray's own samples, an even number of steps on:
+  // every sample before it is empty, and an empty sample skips the next.
+  float t = stepLength * jitter();
+  if (smokeSpan.x > t) t += 2.0 * stepLength * floor((smokeSpan.x - t) / (2.0 * stepLength));
   vec3 colour = vec3(0.0);
   float transmittance = 1.0;
-  for (float t = stepLength * jitter(); t < rayEnd; t += stepLength) {
+  for (; t < marchEnd; t += stepLength) {
     vec3 p = volumeCoord + direction * t;
     float density = smoke(p);
     if (density <= 0.0) {

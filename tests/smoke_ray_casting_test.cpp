@@ -3,6 +3,8 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -21,7 +23,8 @@ namespace {
 constexpr int kCells = 32;
 constexpr int kFrameSize = 800;
 
-// Density `dense` in the block of cells [0, extent) on every axis, none elsewhere.
+// Density `dense` in the block of cells [0, extent) on every axis, none elsewhere, and the
+// rays bounded by it, as an export bounds them.
 void FillCornerBlock(GLuint volume, int extent, float dense) {
   std::vector<float> cells(kCells * kCells * kCells, 0.0f);
   for (int z = 0; z < extent; ++z)
@@ -30,6 +33,7 @@ void FillCornerBlock(GLuint volume, int extent, float dense) {
   glBindTexture(GL_TEXTURE_3D, volume);
   glTexSubImage3D(GL_TEXTURE_3D, 0, 0, 0, 0, kCells, kCells, kCells, GL_RED, GL_FLOAT, cells.data());
   glBindTexture(GL_TEXTURE_3D, 0);
+  BoundSmokeRays(cells.data(), cudaExtent{kCells, kCells, kCells});
 }
 
 struct Picture {
@@ -85,10 +89,12 @@ class SmokeRayCastingTest : public testing::Test {
 
   // The frame's smoke passes, the ray casting drawn onto black in an 800 x 800 target, over
   // the corner block instead of the simulated density.
-  static Picture DrawOverCornerBlock(int extent, float dense, const Surface* surface = nullptr) {
+  static Picture DrawOverCornerBlock(int extent, float dense, const Surface* surface = nullptr,
+                                     const VolumeBox* reach = nullptr) {
     SceneObjects& scene = Scene();
     test::CaptureConsole(StepSmoke);
     FillCornerBlock(scene.fluid->GetVolumeTexture(), extent, dense);
+    if (reach) scene.smokeReach = *reach;
     FBOPtr frame;
     test::CaptureConsole([&] {
       frame = std::make_shared<FBO>(kFrameSize, kFrameSize, false, GL_RGBA8, GL_NEAREST, GL_NEAREST, 0, 1);
@@ -158,6 +164,27 @@ TEST_F(SmokeRayCastingTest, RaysEndAtTheScenesSurface) {
 
   const Surface behind{-14.0f, 0, 0, kEdge, kHalf};
   EXPECT_EQ(DrawOverCornerBlock(10, 200, &behind).rgba, open.rgba) << "a surface behind the box cut the rays";
+}
+
+// The rays march only through the box where the density can show, starting on their own
+// samples: the block looks as it does when they march through the whole volume, and rays
+// bounded away from it add nothing.
+TEST_F(SmokeRayCastingTest, RaysBoundedToTheVisibleSmokeLookAsThroughTheWholeVolume) {
+  const VolumeBox everywhere{Vec3(0, 0, 0), Vec3(1, 1, 1)};
+  const Picture whole = DrawOverCornerBlock(10, 200, nullptr, &everywhere);
+  const Picture bounded = DrawOverCornerBlock(10, 200);
+  ASSERT_GT(whole.LitIn(0, 0, kFrameSize, kFrameSize), 1000) << "the block does not show";
+  int differing = 0, worst = 0;
+  for (std::size_t i = 0; i < whole.rgba.size(); ++i) {
+    const int difference = std::abs(whole.rgba[i] - bounded.rgba[i]);
+    differing += difference > 0 ? 1 : 0;
+    worst = std::max(worst, difference);
+  }
+  EXPECT_LE(worst, 1) << differing << " channels differ";
+
+  const VolumeBox farCorner{Vec3(0.6f, 0.6f, 0.6f), Vec3(1, 1, 1)};
+  EXPECT_EQ(DrawOverCornerBlock(10, 200, nullptr, &farCorner).LitIn(0, 0, kFrameSize, kFrameSize), 0)
+      << "rays bounded away from the block still see it";
 }
 
 // The scene's wrapper only names the fluid's texture; the fluid never releases it, so after a

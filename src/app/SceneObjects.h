@@ -10,6 +10,7 @@
 #include "core/FBOCubeMap.h"
 #include "core/Math.h"
 #include "core/TransferTexture.h"
+#include "fluid/DensityBounds.h"
 #include "scene/Camera.h"
 #include "scene/FbxCameraFollow.h"
 #include "scene/Light.h"
@@ -88,6 +89,9 @@ struct SceneObjects {
   Vec2 shadowBlurStep0{1, 0}, shadowBlurStep1{0, 1};
   float shadowBlurWidth = 5;
   float dofSampleDistance = 0.003f, dofRange = 4, dofFocus = 4;
+  // Where the smoke's rays can meet visible smoke, in volume coordinates: the whole volume until
+  // a density is exported.
+  VolumeBox smokeReach{Vec3(0, 0, 0), Vec3(1, 1, 1)};
   Vec2 bloomOffset{0.003f, 0};
 
   // Bloom blur quads, whose offset is re-resolved before each blur pass.

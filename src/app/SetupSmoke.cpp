@@ -1,5 +1,6 @@
 #include "app/SetupGroups.h"
 #include "app/SetupRecipe.h"
+#include "app/Smoke.h"
 #include "core/Console.h"
 #include "fluid/CudaFluid.h"
 #include "scene/RendererOpenGL.h"
@@ -48,6 +49,9 @@ void SetUpSmoke() {
   UseProgram(*scene.rayCastingCube, 0, scene.rayCasting);
   scene.rayCastingCube->customUniforms.resize(1);
   AddCustomUniform(*scene.rayCastingCube, 0, "smokeTime", kUniformFloat, &scene.renderer->time);
+  AddCustomUniform(*scene.rayCastingCube, 0, "visibleDensity", kUniformFloat, &kVisibleSmokeDensity);
+  AddCustomUniform(*scene.rayCastingCube, 0, "smokeLow", kUniformVec3, &scene.smokeReach.low.x);
+  AddCustomUniform(*scene.rayCastingCube, 0, "smokeHigh", kUniformVec3, &scene.smokeReach.high.x);
   scene.rayCastingCube->resolveCustomUniforms(0);
   SetUpPass(scene.fluidRayPass, 0, NewNode(scene.rayCastingCube), scene.sceneCamera2);
 }

@@ -4,6 +4,7 @@
 
 #include "app/BackgroundTask.h"
 #include "app/SceneObjects.h"
+#include "fluid/DensityBounds.h"
 #include "fluid/CudaFluid.h"
 #include "scene/RendererOpenGL.h"
 
@@ -16,6 +17,9 @@ BackgroundTask& SolverThread() {
   static BackgroundTask task;
   return task;
 }
+
+// The filter's blend of cells at the threshold may round to just above it.
+constexpr float kBlendRounding = 0.999f;
 
 }  // namespace
 
@@ -31,7 +35,13 @@ void StartSmokeStep() {
 
 void FinishSmokeStep() {
   SolverThread().Wait();
-  Scene().fluid->ExportDensity();
+  CudaFluid& fluid = *Scene().fluid;
+  fluid.ExportDensity();
+  BoundSmokeRays(fluid.ExportedDensity(), fluid.GetResolution());
+}
+
+void BoundSmokeRays(const float* cells, cudaExtent size) {
+  Scene().smokeReach = FetchReach(CellsAbove(cells, size, kVisibleSmokeDensity * kBlendRounding), size);
 }
 
 void DrawSmokeBackFaces() {

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "compute/Arrays.h"
+
 namespace lumivane {
+
+// The ray casting shows nothing of a density at or below this, whatever its billows add.
+inline constexpr float kVisibleSmokeDensity = 4.0f;
 
 // The smoke simulation seen from the frame and the keys.
 // While the fluid runs: the box's back faces, one solver step and the density export.
@@ -14,6 +19,9 @@ void FinishSmokeStep();
 void DrawSmokeBackFaces();
 // The ray casting added onto the window's frame; only when no other chain owns the window.
 void DrawSmokeOntoFrame();
+// Limits the rays to where the volume's fetches can read a cell above kVisibleSmokeDensity;
+// `cells` (x fastest, then y, then z) is what the volume texture now holds.
+void BoundSmokeRays(const float* cells, cudaExtent size);
 // Clears the simulation to its starting state.
 void ResetFluid();
 
