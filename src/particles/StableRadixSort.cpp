@@ -31,16 +31,6 @@ constexpr std::uint32_t RecordWord(Record record) { return static_cast<std::uint
 using Buckets = std::array<std::uint32_t, kBucketCount>;
 using PassCounts = std::array<Buckets, kPassCount>;
 
-// Writes a sorted record back as key and word.
-struct Emit {
-  float* keys;
-  std::uint32_t* words;
-  void operator()(std::uint32_t index, Record record) const {
-    keys[index] = FloatFromOrderedKeyBits(RecordBits(record));
-    words[index] = RecordWord(record);
-  }
-};
-
 // Kept per calling thread between sorts.
 struct Scratch {
   std::vector<Record> records[2];
@@ -67,50 +57,41 @@ bool PassMoves(const Buckets& counts, std::uint32_t n) {
   return std::find(counts.begin(), counts.end(), n) == counts.end();
 }
 
-void CountDigits(const Record* records, std::uint32_t n, PassCounts& counts) {
-  for (Buckets& perPass : counts) perPass.fill(0);
-  for (std::uint32_t i = 0; i < n; ++i) {
-    const std::uint32_t bits = RecordBits(records[i]);
-    for (int pass = 0; pass < kPassCount; ++pass) ++counts[pass][Digit(bits, pass * kDigitBits)];
-  }
+void CountDigitsOf(std::uint32_t bits, PassCounts& counts) {
+  for (int pass = 0; pass < kPassCount; ++pass) ++counts[pass][Digit(bits, pass * kDigitBits)];
 }
 
-// place(next[digit]++, record) for the n records, in order.
-template <typename Place>
-void Scatter(const Record* from, std::uint32_t n, int pass, std::uint32_t* next,
-             const Place& place) {
-  const int shift = 32 + pass * kDigitBits;
-  for (std::uint32_t i = 0; i < n; ++i) {
-    const Record record = from[i];
-    place(next[(record >> shift) & (kBucketCount - 1)]++, record);
-  }
+void CountDigits(const Record* records, std::uint32_t n, PassCounts& counts) {
+  for (Buckets& perPass : counts) perPass.fill(0);
+  for (std::uint32_t i = 0; i < n; ++i) CountDigitsOf(RecordBits(records[i]), counts);
 }
 
 // Sorts the n records in `data` by their key bits, stable, on the calling thread, with `spare`
-// (n records) as the other buffer; `counts` holds the digits of every pass and is used up.
-// place(index, record) receives every record with its index in the sorted order. A pass whose
-// digit is the same for every record moves nothing and is left out; false when that is every
-// pass, and then place is not called.
-template <typename Place>
-bool SortRun(Record* data, Record* spare, std::uint32_t n, PassCounts& counts,
-             const Place& place) {
-  int passes[kPassCount];
-  int passCount = 0;
-  for (int pass = 0; pass < kPassCount; ++pass)
-    if (PassMoves(counts[pass], n)) passes[passCount++] = pass;
-  Record* from = data;
-  Record* to = spare;
-  for (int step = 0; step < passCount; ++step) {
-    std::uint32_t* next = counts[passes[step]].data();
+// (n records) as the other buffer; `counts` holds the digits of every pass and is used up. A pass
+// whose digit is the same for every record moves nothing and is left out. Returns the buffer that
+// holds the sorted records.
+const Record* SortRun(Record* data, Record* spare, std::uint32_t n, PassCounts& counts) {
+  bool moved = false;
+  for (int pass = 0; pass < kPassCount; ++pass) {
+    if (!PassMoves(counts[pass], n)) continue;
+    std::uint32_t* next = counts[pass].data();
     std::exclusive_scan(next, next + kBucketCount, next, 0u);
-    if (step + 1 == passCount) {
-      Scatter(from, n, passes[step], next, place);
-    } else {
-      Scatter(from, n, passes[step], next, [to](std::uint32_t i, Record r) { to[i] = r; });
-      std::swap(from, to);
+    const int shift = 32 + pass * kDigitBits;
+    for (std::uint32_t i = 0; i < n; ++i) {
+      const Record record = data[i];
+      spare[next[(record >> shift) & (kBucketCount - 1)]++] = record;
     }
+    std::swap(data, spare);
+    moved = true;
   }
-  return passCount > 0;
+  return moved ? data : nullptr;
+}
+
+void Unpack(const Record* records, std::uint32_t n, float* keys, std::uint32_t* words) {
+  for (std::uint32_t i = 0; i < n; ++i) {
+    keys[i] = FloatFromOrderedKeyBits(RecordBits(records[i]));
+    words[i] = RecordWord(records[i]);
+  }
 }
 
 bool SortOnCaller(float* keys, std::uint32_t* words, std::uint32_t count, Scratch& scratch) {
@@ -120,9 +101,12 @@ bool SortOnCaller(float* keys, std::uint32_t* words, std::uint32_t count, Scratc
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::uint32_t bits = OrderedKeyBits(keys[i]);
     records[i] = Record{bits} << 32 | words[i];
-    for (int pass = 0; pass < kPassCount; ++pass) ++counts[pass][Digit(bits, pass * kDigitBits)];
+    CountDigitsOf(bits, counts);
   }
-  return SortRun(records, scratch.records[1].data(), count, counts, Emit{keys, words});
+  const Record* sorted = SortRun(records, scratch.records[1].data(), count, counts);
+  if (!sorted) return false;
+  Unpack(sorted, count, keys, words);
+  return true;
 }
 
 // The lowest bit of the digit that splits the keys into runs: the highest bits in which they
@@ -203,9 +187,8 @@ bool SortOnTeam(float* keys, std::uint32_t* words, std::uint32_t count, std::uin
     const std::uint32_t begin = scratch.runBegin[run], n = scratch.runBegin[run + 1] - begin;
     PassCounts& counts = scratch.runCounts[run];
     CountDigits(split + begin, n, counts);
-    const Emit emit{keys + begin, words + begin};
-    if (!SortRun(split + begin, unsplit + begin, n, counts, emit))
-      for (std::uint32_t i = 0; i < n; ++i) emit(i, split[begin + i]);
+    const Record* sorted = SortRun(split + begin, unsplit + begin, n, counts);
+    Unpack(sorted ? sorted : split + begin, n, keys + begin, words + begin);
   });
   return true;
 }
