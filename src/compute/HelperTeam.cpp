@@ -13,7 +13,9 @@ namespace {
 constexpr std::uint32_t Claimed(std::uint64_t tickets) {
   return static_cast<std::uint32_t>(tickets >> 32);
 }
-constexpr std::uint32_t Chunks(std::uint64_t tickets) { return static_cast<std::uint32_t>(tickets); }
+constexpr std::uint32_t Chunks(std::uint64_t tickets) {
+  return static_cast<std::uint32_t>(tickets);
+}
 
 std::size_t HelperLimit() {
   return std::max(std::thread::hardware_concurrency(), 2u) - 1;

@@ -11,7 +11,9 @@
 // helper to wake up: a helper that is still waking, or that the system has not scheduled, leaves
 // its part to the caller. Between pieces a helper spins briefly, to catch the next piece of a
 // sequence (the passes of a sort), and then sleeps, so it leaves the core to others (the software
-// rasterizer's threads) soon after the sequence.
+// rasterizer's threads) soon after the sequence. Waking a sleeping helper costs the caller a
+// system call (tens of microseconds on a virtual machine) and the helper often far longer before
+// it runs, so the team pays for work of milliseconds, not for a frame's 50 000 keys.
 
 namespace lumivane {
 
@@ -55,14 +57,15 @@ class HelperTeam {
   void Help();
   void WaitForPiece();
 
-  // Chunks claimed (high half) and chunks (low half) of the current piece.
-  std::atomic<std::uint64_t> tickets_{0};
-  std::atomic<std::uint32_t> done_{0};
-  std::atomic<std::uint32_t> published_{0};  // counts pieces; helpers sleep on it
+  // Chunks claimed (high half) and chunks (low half) of the current piece. Each word that
+  // several threads write has a cache line of its own.
+  alignas(64) std::atomic<std::uint64_t> tickets_{0};
+  alignas(64) std::atomic<std::uint32_t> done_{0};
+  alignas(64) std::atomic<std::uint32_t> published_{0};  // counts pieces; helpers sleep on it
   std::atomic<std::uint32_t> sleepers_{0};
   std::atomic<bool> busy_{false};
   std::atomic<bool> stopping_{false};
-  Piece piece_{};  // written only while no chunk of the previous piece is running
+  alignas(64) Piece piece_{};  // written only while no chunk of the previous piece is running
   std::vector<std::thread> helpers_;
 };
 

@@ -31,12 +31,28 @@ constexpr std::uint32_t RecordWord(Record record) { return static_cast<std::uint
 using Buckets = std::array<std::uint32_t, kBucketCount>;
 using PassCounts = std::array<Buckets, kPassCount>;
 
+// Which bits differ among some keys: set in any of them, and set in every one of them.
+struct BitSpread {
+  std::uint32_t any = 0;
+  std::uint32_t every = ~0u;
+  void Add(std::uint32_t bits) {
+    any |= bits;
+    every &= bits;
+  }
+  void Add(const BitSpread& other) {
+    any |= other.any;
+    every &= other.every;
+  }
+  std::uint32_t Differing() const { return any ^ every; }
+};
+
 // Kept per calling thread between sorts.
 struct Scratch {
   std::vector<Record> records[2];
-  std::vector<PassCounts> runCounts;   // per run
-  std::vector<Buckets> splitCounts;    // per slice: how many of its keys have each split digit
-  Buckets runOfDigit;                  // which run the keys of a split digit go to
+  std::vector<PassCounts> runCounts;          // per run
+  std::vector<BitSpread> sliceSpreads;        // per slice
+  std::vector<Buckets> splitCounts;           // per slice: its keys of each split digit
+  Buckets runOfDigit;                         // the run that the keys of a split digit go to
   std::vector<std::uint32_t> runBegin;        // per run, and the end
   std::vector<std::uint32_t> sliceRunOffset;  // per slice and run: where its first record goes
 };
@@ -46,6 +62,7 @@ Scratch& CallerScratch(std::uint32_t count, int threads) {
   for (std::vector<Record>& records : scratch.records)
     if (records.size() < count) records.resize(count);
   scratch.runCounts.resize(threads);
+  scratch.sliceSpreads.resize(threads);
   scratch.splitCounts.resize(threads);
   scratch.runBegin.resize(threads + 1);
   scratch.sliceRunOffset.resize(std::size_t(threads) * threads);
@@ -112,16 +129,9 @@ bool SortOnCaller(float* keys, std::uint32_t* words, std::uint32_t count, Scratc
 // The lowest bit of the digit that splits the keys into runs: the highest bits in which they
 // differ, so that the runs' sizes follow the keys' spread whatever their range. Negative when
 // every key has the same bits.
-int SplitShift(const float* keys, std::uint32_t count) {
-  std::uint32_t any = 0, every = ~0u;
-  for (std::uint32_t i = 0; i < count; ++i) {
-    const std::uint32_t bits = OrderedKeyBits(keys[i]);
-    any |= bits;
-    every &= bits;
-  }
-  const std::uint32_t differing = any ^ every;
-  if (differing == 0) return -1;
-  const int highest = 31 - __builtin_clz(differing);
+int SplitShift(const BitSpread& spread) {
+  if (spread.Differing() == 0) return -1;
+  const int highest = 31 - __builtin_clz(spread.Differing());
   return std::max(highest + 1 - kDigitBits, 0);
 }
 
@@ -160,20 +170,29 @@ void LayOutRuns(std::uint32_t count, std::uint32_t runs, Scratch& scratch) {
 // pass shared by slices would do at every digit's boundaries.
 bool SortOnTeam(float* keys, std::uint32_t* words, std::uint32_t count, std::uint32_t threads,
                 Scratch& scratch) {
-  const int splitShift = SplitShift(keys, count);
-  if (splitShift < 0) return false;
   HelperTeam& team = HelperTeam::Shared();
   const Slices slices(count, static_cast<int>(threads));
   Record* unsplit = scratch.records[0].data();
   Record* split = scratch.records[1].data();
+  std::vector<BitSpread>& spreads = scratch.sliceSpreads;
   team.Share(threads, [&](std::uint32_t slice) {
-    Buckets& counts = scratch.splitCounts[slice];
-    counts.fill(0);
+    BitSpread spread;
     for (std::uint32_t i = slices.Begin(slice); i < slices.End(slice); ++i) {
       const std::uint32_t bits = OrderedKeyBits(keys[i]);
       unsplit[i] = Record{bits} << 32 | words[i];
-      ++counts[Digit(bits, splitShift)];
+      spread.Add(bits);
     }
+    spreads[slice] = spread;
+  });
+  BitSpread spread;
+  for (const BitSpread& perSlice : spreads) spread.Add(perSlice);
+  const int splitShift = SplitShift(spread);
+  if (splitShift < 0) return false;
+  team.Share(threads, [&](std::uint32_t slice) {
+    Buckets& counts = scratch.splitCounts[slice];
+    counts.fill(0);
+    for (std::uint32_t i = slices.Begin(slice); i < slices.End(slice); ++i)
+      ++counts[Digit(RecordBits(unsplit[i]), splitShift)];
   });
   LayOutRuns(count, threads, scratch);
   team.Share(threads, [&](std::uint32_t slice) {
@@ -201,11 +220,14 @@ Slices::Slices(std::uint32_t count, int threads)
 }
 
 std::uint32_t Slices::Begin(std::uint32_t slice) const {
-  return static_cast<std::uint32_t>(std::min<std::uint64_t>(count, std::uint64_t{sliceSize} * slice));
+  const std::uint64_t begin = std::uint64_t{sliceSize} * slice;
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(count, begin));
 }
 
 bool SortKeysWithWords(float* keys, std::uint32_t* words, std::uint32_t count, int threads) {
-  const auto team = static_cast<std::uint32_t>(std::clamp<std::int64_t>(threads, 1, count / 2 + 1));
+  // At least one key per thread.
+  const auto team =
+      static_cast<std::uint32_t>(std::clamp<std::int64_t>(threads, 1, count / 2 + 1));
   Scratch& scratch = CallerScratch(count, static_cast<int>(team));
   if (team == 1) return SortOnCaller(keys, words, count, scratch);
   return SortOnTeam(keys, words, count, team, scratch);
