@@ -75,6 +75,17 @@ void BM_RadixSort(benchmark::State& state) {
   });
 }
 
+// The same sort with the thread count given (second argument) instead of chosen by size.
+void BM_RadixSortOnThreads(benchmark::State& state) {
+  const int threads = static_cast<int>(state.range(1));
+  RunSort<Index>(state, [threads](float* keys, Index* values, std::size_t count) {
+    StableSortByFloatKey(keys, values, static_cast<std::uint32_t>(count), threads);
+  });
+}
+BENCHMARK(BM_RadixSortOnThreads)
+    ->ArgsProduct({{50000, 1000000}, {1, 2, 4, 15}})
+    ->Unit(benchmark::kMicrosecond);
+
 template <typename Payload>
 void BM_ThrustOmp(benchmark::State& state) {
   RunSort<Payload>(state, [](float* keys, Payload* values, std::size_t count) {

@@ -2,39 +2,9 @@
 
 #include <emmintrin.h>  // _mm_pause, SSE2
 
-#include <climits>
-#include <thread>
-
-#if defined(__linux__)
-#include <linux/futex.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-#endif
+#include "compute/Futex.h"
 
 namespace lumivane::compute_detail {
-
-namespace {
-
-static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t), "a futex is one word");
-
-// Sleeps while the word holds value; may return early.
-void SleepWhileEqual(std::atomic<std::uint32_t>& word, std::uint32_t value) {
-#if defined(__linux__)
-  syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAIT_PRIVATE, value, nullptr,
-          nullptr, 0);
-#else
-  if (word.load() == value) std::this_thread::yield();
-#endif
-}
-
-void WakeAll([[maybe_unused]] std::atomic<std::uint32_t>& word) {
-#if defined(__linux__)
-  syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAKE_PRIVATE, INT_MAX,
-          nullptr, nullptr, 0);
-#endif
-}
-
-}  // namespace
 
 void ChunkQueue::WakeSleepers() {
   // Orders against a sleeper's announcement (both sequentially consistent): either the waker sees
