@@ -374,16 +374,6 @@ struct TexelStencil {
   T centre, L, R, D, U, F, B;  // -x, +x, -y, +y, -z, +z
 };
 
-namespace compute_detail {
-
-template <typename T>
-LUMIVANE_FETCH_INLINE TexelStencil<T> StencilAround(const T* c, std::ptrdiff_t row,
-                                                    std::ptrdiff_t slice) {
-  return {c[0], c[-1], c[1], c[-row], c[row], c[-slice], c[slice]};
-}
-
-}  // namespace compute_detail
-
 // The stencil around texel (x, y, z) with one bounds test where all seven lie inside.
 template <typename T>
 LUMIVANE_FETCH_INLINE TexelStencil<T> tex3DStencil(const texture<T, 3>& reference, int x, int y,
@@ -393,8 +383,9 @@ LUMIVANE_FETCH_INLINE TexelStencil<T> tex3DStencil(const texture<T, 3>& referenc
       y + 1 < b.size[1] && z + 1 < b.size[2]) {
     const T* c = reinterpret_cast<const T*>(b.texels) + static_cast<std::size_t>(z) * b.slice +
                  static_cast<std::size_t>(y) * b.row + static_cast<std::size_t>(x);
-    return compute_detail::StencilAround(c, static_cast<std::ptrdiff_t>(b.row),
-                                         static_cast<std::ptrdiff_t>(b.slice));
+    const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(b.row);
+    const std::ptrdiff_t slice = static_cast<std::ptrdiff_t>(b.slice);
+    return {c[0], c[-1], c[1], c[-row], c[row], c[-slice], c[slice]};
   }
   if (b.texels == nullptr) return {};
   // At the faces: each axis's three indices addressed once.
@@ -408,15 +399,17 @@ LUMIVANE_FETCH_INLINE TexelStencil<T> tex3DStencil(const texture<T, 3>& referenc
   return {at(1, 1, 1), at(0, 1, 1), at(2, 1, 1), at(1, 0, 1), at(1, 2, 1), at(1, 1, 0), at(1, 1, 2)};
 }
 
-// The texels of one row (y, z) of an array whose extent is the grid's, for kernels that work a
-// row at a time: at x, what tex3DTexel and (for rows and x inside the faces) tex3DStencil read.
+// The texels of one row (y, z) of an array whose extent is the grid's, with its four
+// neighbouring rows addressed as the reference addresses indices (clamped or wrapped), for
+// kernels that work a row at a time: at x, what tex3DTexel reads, and for x inside the faces
+// along x, what tex3DStencil reads.
 template <typename T>
 struct TexelRow {
-  const T* texels = nullptr;  // of the row
-  std::ptrdiff_t row = 0, slice = 0;
-  LUMIVANE_FETCH_INLINE T Texel(unsigned x) const { return texels[x]; }
+  const T* centre = nullptr;
+  const T *down = nullptr, *up = nullptr, *front = nullptr, *back = nullptr;  // y-1, y+1, z-1, z+1
+  LUMIVANE_FETCH_INLINE T Texel(unsigned x) const { return centre[x]; }
   LUMIVANE_FETCH_INLINE TexelStencil<T> Stencil(unsigned x) const {
-    return compute_detail::StencilAround(texels + x, row, slice);
+    return {centre[x], centre[x - 1], centre[x + 1], down[x], up[x], front[x], back[x]};
   }
 };
 
@@ -425,15 +418,17 @@ struct TexelRow {
 template <typename T>
 LUMIVANE_FETCH_INLINE bool RowOfGrid(const texture<T, 3>& reference, const cudaExtent& grid,
                                      unsigned y, unsigned z, TexelRow<T>& row) {
+  using compute_detail::AddressIndex;
   const textureReference::Binding& b = reference.binding;
   if (b.texels == nullptr || static_cast<std::size_t>(b.size[0]) != grid.width ||
       static_cast<std::size_t>(b.size[1]) != grid.height ||
       static_cast<std::size_t>(b.size[2]) != grid.depth || y >= grid.height || z >= grid.depth)
     return false;
-  row.texels = reinterpret_cast<const T*>(b.texels) + static_cast<std::size_t>(z) * b.slice +
-               static_cast<std::size_t>(y) * b.row;
-  row.row = static_cast<std::ptrdiff_t>(b.row);
-  row.slice = static_cast<std::ptrdiff_t>(b.slice);
+  auto rowAt = [&](int j, int k) __attribute__((always_inline)) {
+    return &compute_detail::Texel<T>(b, 0, AddressIndex(b, 1, j), AddressIndex(b, 2, k));
+  };
+  const int j = static_cast<int>(y), k = static_cast<int>(z);
+  row = {rowAt(j, k), rowAt(j - 1, k), rowAt(j + 1, k), rowAt(j, k - 1), rowAt(j, k + 1)};
   return true;
 }
 

@@ -169,6 +169,10 @@ LUMIVANE_KERNEL_INLINE float SquaredDistance(float3 position, const GridCell& ce
   return dx * dx + dy * dy + dz * dz;
 }
 
+// e^x. Below ln 2^-150 it rounds to +0, which the C library returns through its slow
+// underflow path (errno): most cells of a grid lie that far from an emitter.
+LUMIVANE_KERNEL_INLINE float Exp(float x) { return x < -104.0f ? 0.0f : std::exp(x); }
+
 LUMIVANE_KERNEL_INLINE bool OnFace(const GridCell& cell, const cudaExtent& res) {
   return cell.x == 0 || cell.x == res.width - 1 || cell.y == 0 || cell.y == res.height - 1 ||
          cell.z == 0 || cell.z == res.depth - 1;
@@ -269,7 +273,7 @@ LUMIVANE_KERNEL_INLINE void CreateBorderBody(const GridCell& cell, const cudaExt
 LUMIVANE_KERNEL_INLINE void AddVelocityBody(const GridCell& cell, const cudaExtent& /*res*/,
                                             float4* vel, float strength, float radius,
                                             float3 position) {
-  const float e = std::exp(-SquaredDistance(position, cell) / radius);
+  const float e = Exp(-SquaredDistance(position, cell) / radius);
   vel[cell.idx].x += strength * e;
   vel[cell.idx].y += strength * e;
 }
@@ -277,7 +281,7 @@ LUMIVANE_KERNEL_INLINE void AddVelocityBody(const GridCell& cell, const cudaExte
 LUMIVANE_KERNEL_INLINE void AddDensityBody(const GridCell& cell, const cudaExtent& /*res*/,
                                            float* dens, float timestep, float radius, float amount,
                                            float3 position) {
-  const float e = std::exp(-SquaredDistance(position, cell) / radius);
+  const float e = Exp(-SquaredDistance(position, cell) / radius);
   dens[cell.idx] += 0.625f * e * (timestep * amount);
 }
 
@@ -400,7 +404,7 @@ LUMIVANE_KERNEL_INLINE void CopyDensBody(const GridCell& cell, const cudaExtent&
 // Row-wise forms for the CPU's row launch: the cells of a row at once, each with its body's
 // arithmetic, with what the row's cells share worked out once.
 
-// JacobiUpdate over the cells [begin, end) of a row inside the faces.
+// JacobiUpdate over the cells [begin, end) of a row, inside the faces along x.
 LUMIVANE_KERNEL_INLINE void JacobiRun(const TexelRow<float>& p, const TexelRow<float4>& obstacles,
                                       const TexelRow<float>& divergence, unsigned begin,
                                       unsigned end, float* __restrict out) {
@@ -408,7 +412,7 @@ LUMIVANE_KERNEL_INLINE void JacobiRun(const TexelRow<float>& p, const TexelRow<f
     out[x] = JacobiUpdate(p.Stencil(x), obstacles.Stencil(x), divergence.Texel(x));
 }
 
-// JacobiBody over row (y, z); inside the faces its stencils are read as whole rows.
+// JacobiBody over row (y, z); inside the faces along x its stencils are read as whole rows.
 template <const texture<float, 3>& Pressure>
 LUMIVANE_KERNEL_INLINE void JacobiRow(const cudaExtent& res, unsigned y, unsigned z, float* pres) {
   const auto width = static_cast<unsigned>(res.width);
@@ -417,8 +421,7 @@ LUMIVANE_KERNEL_INLINE void JacobiRow(const cudaExtent& res, unsigned y, unsigne
   };
   TexelRow<float> p, divergence;
   TexelRow<float4> obstacles;
-  const bool inside = y >= 1 && z >= 1 && y + 1 < res.height && z + 1 < res.depth && width >= 3;
-  if (!inside || !RowOfGrid(Pressure, res, y, z, p) || !RowOfGrid(obs_tex, res, y, z, obstacles) ||
+  if (width < 3 || !RowOfGrid(Pressure, res, y, z, p) || !RowOfGrid(obs_tex, res, y, z, obstacles) ||
       !RowOfGrid(div_tex, res, y, z, divergence)) {
     for (unsigned x = 0; x < width; ++x) body(x);
     return;
