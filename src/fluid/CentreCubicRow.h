@@ -35,10 +35,11 @@ LUMIVANE_FETCH_INLINE CentreAxis CentreAxisAt(const textureReference::Binding& f
 // Per lane of a row (a lane is one float of a texel: C of them per cell) the x parts of the
 // fetches, and the cells [begin, end) whose taps sit at a fixed distance from their own index.
 struct CentreRowX {
-  std::vector<float> keep[2], take[2];  // 1 - weight and weight of each fetch's upper tap
-  std::vector<int> exact[2];            // all ones where the fetch's x weight is zero
-  std::vector<float> weight;            // of the fetch above
-  int offset[2] = {0, 0};               // lower tap - index
+  std::vector<float> keep[2], take[2];         // 1 - weight and weight of each fetch's upper tap
+  std::vector<int> exact[2];                   // all ones where the fetch's x weight is zero
+  std::vector<float> weight;                   // of the fetch above
+  std::vector<std::ptrdiff_t> lower[2], upper[2];  // the lanes of each fetch's two taps
+  int offset[2] = {0, 0};                      // in [begin, end): lower tap - index
   unsigned begin = 0, end = 0;
 };
 
@@ -50,6 +51,8 @@ inline CentreRowX MakeCentreRowX(const textureReference::Binding& field,
     row.keep[i].resize(count);
     row.take[i].resize(count);
     row.exact[i].resize(count);
+    row.lower[i].resize(count);
+    row.upper[i].resize(count);
   }
   row.weight.resize(count);
   std::vector<CentreAxis> axes(width);
@@ -61,6 +64,8 @@ inline CentreRowX MakeCentreRowX(const textureReference::Binding& field,
         row.keep[i][l] = 1.0f - axes[x].taps[i].weight;
         row.take[i][l] = axes[x].taps[i].weight;
         row.exact[i][l] = axes[x].taps[i].weight == 0.0f ? ~0 : 0;
+        row.lower[i][l] = static_cast<std::ptrdiff_t>(axes[x].taps[i].first) * lanes + lane;
+        row.upper[i][l] = static_cast<std::ptrdiff_t>(axes[x].taps[i].second) * lanes + lane;
       }
       row.weight[l] = axes[x].weight;
     }
@@ -115,18 +120,31 @@ LUMIVANE_FETCH_INLINE float Select(int mask, float a, float b) {
   return __builtin_bit_cast(float, bits);
 }
 
+// Where the x taps of lane l's fetches are: in the regular run a fixed distance from the lane
+// (contiguous loads), elsewhere as the row's table gives them.
+struct ShiftedTaps {
+  std::ptrdiff_t lower[2], upper[2];
+  LUMIVANE_FETCH_INLINE std::ptrdiff_t Lower(int i, std::ptrdiff_t l) const { return l + lower[i]; }
+  LUMIVANE_FETCH_INLINE std::ptrdiff_t Upper(int i, std::ptrdiff_t l) const { return l + upper[i]; }
+};
+struct TabledTaps {
+  const std::ptrdiff_t* lower[2];
+  const std::ptrdiff_t* upper[2];
+  LUMIVANE_FETCH_INLINE std::ptrdiff_t Lower(int i, std::ptrdiff_t l) const { return lower[i][l]; }
+  LUMIVANE_FETCH_INLINE std::ptrdiff_t Upper(int i, std::ptrdiff_t l) const { return upper[i][l]; }
+};
+
 // The lanes [begin, end) of the row: what CubicSampleOf computes at each of their centres, with
 // BlendTaps's blends of the eight fetches and the sampler's three lerps.
-template <int Lanes>
+template <typename XTaps>
 LUMIVANE_FETCH_INLINE void CentreCubicLanes(const float* texels, const CentreRowX& x,
-                                            const CentreRowAxis& y, const CentreRowAxis& z,
-                                            std::ptrdiff_t begin, std::ptrdiff_t end,
-                                            float* __restrict out) {
+                                            const XTaps& taps, const CentreRowAxis& y,
+                                            const CentreRowAxis& z, std::ptrdiff_t begin,
+                                            std::ptrdiff_t end, float* __restrict out) {
   const float* keepX[2] = {x.keep[0].data(), x.keep[1].data()};
   const float* takeX[2] = {x.take[0].data(), x.take[1].data()};
   const int* exactX[2] = {x.exact[0].data(), x.exact[1].data()};
   const float* weightX = x.weight.data();
-  const std::ptrdiff_t offset[2] = {x.offset[0] * Lanes, x.offset[1] * Lanes};
   // The texel rows of fetch (j, k): [lower or upper y tap][lower or upper z tap].
   const float* rows[2][2][2][2];
   for (int j = 0; j < 2; ++j)
@@ -138,9 +156,9 @@ LUMIVANE_FETCH_INLINE void CentreCubicLanes(const float* texels, const CentreRow
     }
   for (std::ptrdiff_t l = begin; l < end; ++l) {
     auto fetch = [&](int i, int j, int k) __attribute__((always_inline)) {
-      const std::ptrdiff_t lower = l + offset[i];
+      const std::ptrdiff_t lower = taps.Lower(i, l), upper = taps.Upper(i, l);
       auto along = [&](const float* row) __attribute__((always_inline)) {
-        return keepX[i][l] * row[lower] + takeX[i][l] * row[lower + Lanes];
+        return keepX[i][l] * row[lower] + takeX[i][l] * row[upper];
       };
       const float* const(&r)[2][2] = rows[j][k];
       const float near = y.keep[j] * along(r[0][0]) + y.take[j] * along(r[1][0]);
@@ -164,8 +182,9 @@ LUMIVANE_FETCH_INLINE void CentreCubicLanes(const float* texels, const CentreRow
 }  // namespace compute_detail
 
 // The samples at the centres of the cells (x, y, z), x in [0, width), into out[x]: the regular
-// run of the row in one loop, the cells outside it (where a tap is clamped) by sampleAt(x).
-// The field must filter linearly (the fetches are its linear blends).
+// run of the row in one vectorised loop, the cells outside it (where a tap is clamped) with
+// their taps from the table. Where the field does not filter linearly, or is unbound, each cell
+// is sampleAt(x).
 template <typename T, typename CellSample>
 LUMIVANE_FETCH_INLINE void CentreCubicRow(const texture<T, 3>& field,
                                           const texture<float4, 1>& table,
@@ -179,14 +198,20 @@ LUMIVANE_FETCH_INLINE void CentreCubicRow(const texture<T, 3>& field,
     for (unsigned cell = 0; cell < width; ++cell) out[cell] = sampleAt(cell);
     return;
   }
-  for (unsigned cell = 0; cell < x.begin; ++cell) out[cell] = sampleAt(cell);
   const CentreRowAxis ys = MakeCentreRowAxis(b, table, 1, y, b.row * lanes);
   const CentreRowAxis zs = MakeCentreRowAxis(b, table, 2, z, b.slice * lanes);
-  CentreCubicLanes<lanes>(reinterpret_cast<const float*>(b.texels), x, ys, zs,
-                          static_cast<std::ptrdiff_t>(x.begin) * lanes,
-                          static_cast<std::ptrdiff_t>(x.end) * lanes,
-                          reinterpret_cast<float*>(out));
-  for (unsigned cell = x.end; cell < width; ++cell) out[cell] = sampleAt(cell);
+  const float* texels = reinterpret_cast<const float*>(b.texels);
+  float* lanesOut = reinterpret_cast<float*>(out);
+  const TabledTaps tabled{{x.lower[0].data(), x.lower[1].data()},
+                          {x.upper[0].data(), x.upper[1].data()}};
+  const ShiftedTaps shifted{{x.offset[0] * lanes, x.offset[1] * lanes},
+                            {(x.offset[0] + 1) * lanes, (x.offset[1] + 1) * lanes}};
+  const std::ptrdiff_t begin = static_cast<std::ptrdiff_t>(x.begin) * lanes;
+  const std::ptrdiff_t end = static_cast<std::ptrdiff_t>(x.end) * lanes;
+  CentreCubicLanes(texels, x, tabled, ys, zs, 0, begin, lanesOut);
+  CentreCubicLanes(texels, x, shifted, ys, zs, begin, end, lanesOut);
+  CentreCubicLanes(texels, x, tabled, ys, zs, end, static_cast<std::ptrdiff_t>(width) * lanes,
+                   lanesOut);
 }
 
 }  // namespace lumivane
