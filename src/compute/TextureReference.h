@@ -400,16 +400,26 @@ LUMIVANE_FETCH_INLINE TexelStencil<T> tex3DStencil(const texture<T, 3>& referenc
 }
 
 // The texels of one row (y, z) of an array whose extent is the grid's, with its four
-// neighbouring rows addressed as the reference addresses indices (clamped or wrapped), for
-// kernels that work a row at a time: at x, what tex3DTexel reads, and for x inside the faces
-// along x, what tex3DStencil reads.
+// neighbouring rows and the indices before and after the row addressed as the reference
+// addresses indices (clamped or wrapped), for kernels that work a row at a time: at x, what
+// tex3DTexel and tex3DStencil read.
 template <typename T>
 struct TexelRow {
   const T* centre = nullptr;
   const T *down = nullptr, *up = nullptr, *front = nullptr, *back = nullptr;  // y-1, y+1, z-1, z+1
+  unsigned beforeFirst = 0, afterLast = 0;  // where x = -1 and x = width read
   LUMIVANE_FETCH_INLINE T Texel(unsigned x) const { return centre[x]; }
+  // For x inside the faces along x.
   LUMIVANE_FETCH_INLINE TexelStencil<T> Stencil(unsigned x) const {
-    return {centre[x], centre[x - 1], centre[x + 1], down[x], up[x], front[x], back[x]};
+    return StencilBetween(x, x - 1, x + 1);
+  }
+  // For the first and last x.
+  LUMIVANE_FETCH_INLINE TexelStencil<T> EndStencil(unsigned x, unsigned width) const {
+    return StencilBetween(x, x == 0 ? beforeFirst : x - 1, x + 1 == width ? afterLast : x + 1);
+  }
+  LUMIVANE_FETCH_INLINE TexelStencil<T> StencilBetween(unsigned x, unsigned left,
+                                                       unsigned right) const {
+    return {centre[x], centre[left], centre[right], down[x], up[x], front[x], back[x]};
   }
 };
 
@@ -428,7 +438,13 @@ LUMIVANE_FETCH_INLINE bool RowOfGrid(const texture<T, 3>& reference, const cudaE
     return &compute_detail::Texel<T>(b, 0, AddressIndex(b, 1, j), AddressIndex(b, 2, k));
   };
   const int j = static_cast<int>(y), k = static_cast<int>(z);
-  row = {rowAt(j, k), rowAt(j - 1, k), rowAt(j + 1, k), rowAt(j, k - 1), rowAt(j, k + 1)};
+  row = {rowAt(j, k),
+         rowAt(j - 1, k),
+         rowAt(j + 1, k),
+         rowAt(j, k - 1),
+         rowAt(j, k + 1),
+         static_cast<unsigned>(AddressIndex(b, 0, -1)),
+         static_cast<unsigned>(AddressIndex(b, 0, b.size[0]))};
   return true;
 }
 

@@ -412,23 +412,26 @@ LUMIVANE_KERNEL_INLINE void JacobiRun(const TexelRow<float>& p, const TexelRow<f
     out[x] = JacobiUpdate(p.Stencil(x), obstacles.Stencil(x), divergence.Texel(x));
 }
 
-// JacobiBody over row (y, z); inside the faces along x its stencils are read as whole rows.
+// JacobiBody over row (y, z), its stencils read as whole rows.
 template <const texture<float, 3>& Pressure>
 LUMIVANE_KERNEL_INLINE void JacobiRow(const cudaExtent& res, unsigned y, unsigned z, float* pres) {
   const auto width = static_cast<unsigned>(res.width);
-  auto body = [&](unsigned x) LUMIVANE_KERNEL_LAMBDA {
-    JacobiBody<Pressure>(MakeCell(res, x, y, z), res, pres);
-  };
   TexelRow<float> p, divergence;
   TexelRow<float4> obstacles;
-  if (width < 3 || !RowOfGrid(Pressure, res, y, z, p) || !RowOfGrid(obs_tex, res, y, z, obstacles) ||
+  if (!RowOfGrid(Pressure, res, y, z, p) || !RowOfGrid(obs_tex, res, y, z, obstacles) ||
       !RowOfGrid(div_tex, res, y, z, divergence)) {
-    for (unsigned x = 0; x < width; ++x) body(x);
+    for (unsigned x = 0; x < width; ++x) JacobiBody<Pressure>(MakeCell(res, x, y, z), res, pres);
     return;
   }
-  body(0);
-  JacobiRun(p, obstacles, divergence, 1, width - 1, pres + MakeCell(res, 0, y, z).idx);
-  body(width - 1);
+  float* out = pres + MakeCell(res, 0, y, z).idx;
+  auto atEnd = [&](unsigned x) LUMIVANE_KERNEL_LAMBDA {
+    out[x] = JacobiUpdate(p.EndStencil(x, width), obstacles.EndStencil(x, width),
+                          divergence.Texel(x));
+  };
+  if (width == 0) return;
+  atEnd(0);
+  if (width >= 3) JacobiRun(p, obstacles, divergence, 1, width - 1, out);
+  if (width >= 2) atEnd(width - 1);
 }
 
 // The field's cubic samples at the centres of the rows' cells, into samples.
