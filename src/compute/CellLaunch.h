@@ -35,6 +35,13 @@ LUMIVANE_VECTOR_CLONES void RunCellRows(std::uint64_t begin, std::uint64_t end, 
   }
 }
 
+template <typename Row>
+LUMIVANE_VECTOR_CLONES void RunGridRows(std::uint64_t begin, std::uint64_t end, unsigned height,
+                                        const Row& row) {
+  for (std::uint64_t r = begin; r < end; ++r)
+    row(static_cast<unsigned>(r % height), static_cast<unsigned>(r / height));
+}
+
 }  // namespace compute_detail
 
 // The team a launch over the grid uses when it is not run inside one.
@@ -53,6 +60,16 @@ RowPiece CellRows(const cudaExtent& extent, Body body) {
   const auto height = static_cast<unsigned>(extent.height);
   return [width, height, body](std::uint64_t begin, std::uint64_t end) {
     compute_detail::RunCellRows(begin, end, width, height, body);
+  };
+}
+
+// row(y, z) for the rows a piece is given: for kernels that work a whole row at a time, with
+// whatever they work out once per row.
+template <typename Row>
+RowPiece GridRows(const cudaExtent& extent, Row row) {
+  const auto height = static_cast<unsigned>(extent.height);
+  return [height, row](std::uint64_t begin, std::uint64_t end) {
+    compute_detail::RunGridRows(begin, end, height, row);
   };
 }
 

@@ -399,6 +399,55 @@ LUMIVANE_FETCH_INLINE TexelStencil<T> tex3DStencil(const texture<T, 3>& referenc
   return {at(1, 1, 1), at(0, 1, 1), at(2, 1, 1), at(1, 0, 1), at(1, 2, 1), at(1, 1, 0), at(1, 1, 2)};
 }
 
+// The texels of one row (y, z) of an array whose extent is the grid's, with its four
+// neighbouring rows and the indices before and after the row addressed as the reference
+// addresses indices (clamped or wrapped), for kernels that work a row at a time: at x, what
+// tex3DTexel and tex3DStencil read.
+template <typename T>
+struct TexelRow {
+  const T* centre = nullptr;
+  const T *down = nullptr, *up = nullptr, *front = nullptr, *back = nullptr;  // y-1, y+1, z-1, z+1
+  unsigned beforeFirst = 0, afterLast = 0;  // where x = -1 and x = width read
+  LUMIVANE_FETCH_INLINE T Texel(unsigned x) const { return centre[x]; }
+  // For x inside the faces along x.
+  LUMIVANE_FETCH_INLINE TexelStencil<T> Stencil(unsigned x) const {
+    return StencilBetween(x, x - 1, x + 1);
+  }
+  // For the first and last x.
+  LUMIVANE_FETCH_INLINE TexelStencil<T> EndStencil(unsigned x, unsigned width) const {
+    return StencilBetween(x, x == 0 ? beforeFirst : x - 1, x + 1 == width ? afterLast : x + 1);
+  }
+  LUMIVANE_FETCH_INLINE TexelStencil<T> StencilBetween(unsigned x, unsigned left,
+                                                       unsigned right) const {
+    return {centre[x], centre[left], centre[right], down[x], up[x], front[x], back[x]};
+  }
+};
+
+// False, leaving the reads to the fetches, where the reference is unbound or its array is not
+// of the grid's extent.
+template <typename T>
+LUMIVANE_FETCH_INLINE bool RowOfGrid(const texture<T, 3>& reference, const cudaExtent& grid,
+                                     unsigned y, unsigned z, TexelRow<T>& row) {
+  using compute_detail::AddressIndex;
+  const textureReference::Binding& b = reference.binding;
+  if (b.texels == nullptr || static_cast<std::size_t>(b.size[0]) != grid.width ||
+      static_cast<std::size_t>(b.size[1]) != grid.height ||
+      static_cast<std::size_t>(b.size[2]) != grid.depth || y >= grid.height || z >= grid.depth)
+    return false;
+  auto rowAt = [&](int j, int k) __attribute__((always_inline)) {
+    return &compute_detail::Texel<T>(b, 0, AddressIndex(b, 1, j), AddressIndex(b, 2, k));
+  };
+  const int j = static_cast<int>(y), k = static_cast<int>(z);
+  row = {rowAt(j, k),
+         rowAt(j - 1, k),
+         rowAt(j + 1, k),
+         rowAt(j, k - 1),
+         rowAt(j, k + 1),
+         static_cast<unsigned>(AddressIndex(b, 0, -1)),
+         static_cast<unsigned>(AddressIndex(b, 0, b.size[0]))};
+  return true;
+}
+
 // tex3D at the eight corners of a box, corners[i][j][k] at (x[i], y[j], z[k]), bit for bit;
 // with linear filtering each coordinate's taps are worked out once instead of four times.
 template <typename T>

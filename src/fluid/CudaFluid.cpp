@@ -76,7 +76,11 @@ void CudaFluid::InitFluidSolver() {
   AllocateField(densPhi, false);
   AllocateField(densPhi1, true);
   AllocateField(densPhiBar, true);
-  cudaSafeCall(cudaMalloc(&centreVelocity, res.width * res.height * res.depth * sizeof(float4)));
+  const std::size_t cells = res.width * res.height * res.depth;
+  cudaSafeCall(cudaMalloc(&centreVelocity, cells * sizeof(float4)));
+  cudaSafeCall(cudaMalloc(&centreVelPhiBar, cells * sizeof(float4)));
+  cudaSafeCall(cudaMalloc(&centreDensPhi, cells * sizeof(float)));
+  cudaSafeCall(cudaMalloc(&centreDensPhiBar, cells * sizeof(float)));
   const cudaChannelFormatDesc tableFormat = Float4Channel();
   cudaSafeCall(cudaMallocArray(&hgArray, &tableFormat, cubicFilterEntries));
   ConfigureTextures();
@@ -200,12 +204,13 @@ void CudaFluid::AdvectVelocity(float3 inv) {
                         IntoArray(velocity.buffer, velPhi),
                         RowsToLinear(velocity.buffer, velPhi1.buffer, sizeof(float4), res),
                         IntoArray(velocity.buffer, velPhi1)});
-  LaunchRowPieces(res, {rows::CentreVelocity(centreVelocity, res),
+  LaunchRowPieces(res, {rows::CentreSamples(vel_tex, centreVelocity, res),
                         rows::AdvectVel(velPhiBar.buffer, -timestep, velDissipation, inv,
                                         centreVelocity, res),
                         IntoArray(velPhiBar)});
-  LaunchRowPieces(res, {rows::AdvectVelMacCormack(velocity.buffer, timestep, velDissipation, inv,
-                                                  centreVelocity, res)});
+  LaunchRowPieces(res, {rows::CentreSamples(phiBar_tex, centreVelPhiBar, res),
+                        rows::AdvectVelMacCormack(velocity.buffer, timestep, velDissipation, inv,
+                                                  centreVelocity, centreVelPhiBar, res)});
   LaunchRowPieces(res, {IntoArray(velocity), IntoArray(density.buffer, densPhi)});
 }
 
@@ -214,15 +219,18 @@ void CudaFluid::AdvectVelocity(float3 inv) {
 // divergence is taken before the forces and the emitters' push; the projection removes it from
 // all.
 void CudaFluid::AdvectDensityField(float3 inv) {
-  LaunchRowPieces(res, {rows::CentreVelocity(centreVelocity, res),
+  LaunchRowPieces(res, {rows::CentreSamples(vel_tex, centreVelocity, res),
                         rows::AdvectDensity(densPhi1.buffer, timestep, densDissipation, inv,
                                             centreVelocity, res),
                         IntoArray(densPhi1),
                         rows::AdvectDensity(densPhiBar.buffer, -timestep, densDissipation, inv,
                                             centreVelocity, res),
                         IntoArray(densPhiBar)});
-  LaunchRowPieces(res, {rows::AdvectDensMacCormack(density.buffer, timestep, densDissipation, inv,
-                                                   centreVelocity, res),
+  LaunchRowPieces(res, {rows::CentreSamples(phiDens_tex, centreDensPhi, res),
+                        rows::CentreSamples(phiBarDens_tex, centreDensPhiBar, res),
+                        rows::AdvectDensMacCormack(density.buffer, timestep, densDissipation, inv,
+                                                   centreVelocity, centreDensPhi,
+                                                   centreDensPhiBar, res),
                         IntoArray(density), rows::Divergence(divergence.buffer, res),
                         IntoArray(divergence)});
 }

@@ -119,8 +119,13 @@ class CudaFluid {
   Field<float> densPhi;
   Field<float> densPhi1;
   Field<float> densPhiBar;
-  // The velocity's cubic samples at the cell centres, which several advections of a step read.
+  // Cubic samples at the cell centres, sampled a row at a time and read by the advections: the
+  // velocity's (several of them read it), the velocity and density MacCormack steps' phiBar and
+  // the density's phi.
   float4* centreVelocity = nullptr;
+  float4* centreVelPhiBar = nullptr;
+  float* centreDensPhi = nullptr;
+  float* centreDensPhiBar = nullptr;
 };
 
 }  // namespace lumivane

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "fluid/CentreCubicRow.h"
 #include "fluid/Cuda.h"
 
 namespace lumivane {
@@ -77,17 +78,19 @@ LUMIVANE_KERNEL_INLINE T CubicSampleOf(const texture<T, 3>& field, float3 p) {
 }
 
 // Where a kernel takes a cubic sample at its cell centre from: sampled there, as the kernels
-// written for a GPU do, or read from a field that a CentreVelocity launch filled, the same
-// values, for the smoke step's several kernels that need the one velocity field's samples.
-template <const texture<float4, 3>& Field>
+// written for a GPU do, or read from a field that a launch of centre samples filled, the same
+// values, for the smoke step's kernels that share the one velocity field's samples and for the
+// row-wise sampling of a whole row of centres at once.
+template <const auto& Field>
 struct SampledAtCentre {
-  LUMIVANE_KERNEL_INLINE float4 operator()(const GridCell& cell) const {
+  LUMIVANE_KERNEL_INLINE auto operator()(const GridCell& cell) const {
     return CubicSampleOf(Field, cell.centre);
   }
 };
+template <typename T>
 struct StoredAtCentre {
-  const float4* samples;
-  LUMIVANE_KERNEL_INLINE float4 operator()(const GridCell& cell) const { return samples[cell.idx]; }
+  const T* samples;
+  LUMIVANE_KERNEL_INLINE T operator()(const GridCell& cell) const { return samples[cell.idx]; }
 };
 
 // The departure point of the cell centre c: one step back along the velocity v cubic-sampled
@@ -136,13 +139,12 @@ LUMIVANE_KERNEL_INLINE float4 Correct(const float4& phi1, const float4& phi, con
 }
 
 // The MacCormack step shared by velocity and density: the corrected value at the snapped
-// departure point, limited to the range of phi around it. v is the velocity's and phiAtCentre
-// phi's cubic sample at the cell centre c.
+// departure point, limited to the range of phi around it. v is the velocity's, phiAtCentre
+// phi's and phiBarAtCentre phiBar's cubic sample at the cell centre c.
 template <typename T>
-LUMIVANE_KERNEL_INLINE T MacCormack(const texture<T, 3>& phi, const texture<T, 3>& phi1,
-                                    const texture<T, 3>& phiBar, float4 v, T phiAtCentre,
-                                    float3 c, float timestep, float3 invGridSize,
-                                    const cudaExtent& res) {
+LUMIVANE_KERNEL_INLINE T MacCormack(const texture<T, 3>& phi, const texture<T, 3>& phi1, float4 v,
+                                    T phiAtCentre, T phiBarAtCentre, float3 c, float timestep,
+                                    float3 invGridSize, const cudaExtent& res) {
   const float3 q = Snap(BackTrace(v, c, timestep, invGridSize, res), res);
   const float x[2] = {q.x - invGridSize.x, q.x + invGridSize.x};
   const float y[2] = {q.y - invGridSize.y, q.y + invGridSize.y};
@@ -156,7 +158,7 @@ LUMIVANE_KERNEL_INLINE T MacCormack(const texture<T, 3>& phi, const texture<T, 3
         mn = Min(mn, samples[i][j][k]);
         mx = Max(mx, samples[i][j][k]);
       }
-  const T r = Correct(CubicSampleOf(phi1, q), phiAtCentre, CubicSampleOf(phiBar, c));
+  const T r = Correct(CubicSampleOf(phi1, q), phiAtCentre, phiBarAtCentre);
   return Max(mn, Min(r, mx));
 }
 
@@ -166,6 +168,10 @@ LUMIVANE_KERNEL_INLINE float SquaredDistance(float3 position, const GridCell& ce
   const float dz = position.z - static_cast<float>(cell.z);
   return dx * dx + dy * dy + dz * dz;
 }
+
+// e^x. Below ln 2^-150 it rounds to +0, which the C library returns through its slow
+// underflow path (errno): most cells of a grid lie that far from an emitter.
+LUMIVANE_KERNEL_INLINE float Exp(float x) { return x < -104.0f ? 0.0f : std::exp(x); }
 
 LUMIVANE_KERNEL_INLINE bool OnFace(const GridCell& cell, const cudaExtent& res) {
   return cell.x == 0 || cell.x == res.width - 1 || cell.y == 0 || cell.y == res.height - 1 ||
@@ -229,35 +235,32 @@ LUMIVANE_KERNEL_INLINE void AdvectDensityBody(const GridCell& cell, const cudaEx
 }
 
 // Phi's samples at the centres may come from elsewhere where phi holds the velocity itself.
-template <typename Velocity = SampledAtCentre<vel_tex>, typename Phi = SampledAtCentre<phi_tex>>
+template <typename Velocity = SampledAtCentre<vel_tex>, typename Phi = SampledAtCentre<phi_tex>,
+          typename PhiBar = SampledAtCentre<phiBar_tex>>
 LUMIVANE_KERNEL_INLINE void AdvectVelMacCormackBody(const GridCell& cell, const cudaExtent& res,
                                                     float4* vel, float timestep, float /*density*/,
                                                     float3 invGridSize, Velocity velocity,
-                                                    Phi phi) {
+                                                    Phi phi, PhiBar phiBar) {
   if (IsObstacle(FetchAt(obs_tex, cell))) {
     vel[cell.idx] = make_float4(0, 0, 0, 0);
     return;
   }
-  vel[cell.idx] = MacCormack(phi_tex, phi1_tex, phiBar_tex, velocity(cell), phi(cell), cell.centre,
-                             timestep, invGridSize, res);
+  vel[cell.idx] = MacCormack(phi_tex, phi1_tex, velocity(cell), phi(cell), phiBar(cell),
+                             cell.centre, timestep, invGridSize, res);
 }
 
-template <typename Velocity = SampledAtCentre<vel_tex>>
+template <typename Velocity = SampledAtCentre<vel_tex>, typename Phi = SampledAtCentre<phiDens_tex>,
+          typename PhiBar = SampledAtCentre<phiBarDens_tex>>
 LUMIVANE_KERNEL_INLINE void AdvectDensMacCormackBody(const GridCell& cell, const cudaExtent& res,
                                                      float* dens, float timestep, float /*density*/,
-                                                     float3 invGridSize, Velocity velocity) {
+                                                     float3 invGridSize, Velocity velocity,
+                                                     Phi phi, PhiBar phiBar) {
   if (IsObstacle(FetchAt(obs_tex, cell))) {
     dens[cell.idx] = 0.0f;
     return;
   }
-  dens[cell.idx] = MacCormack(phiDens_tex, phi1Dens_tex, phiBarDens_tex, velocity(cell),
-                              CubicSampleOf(phiDens_tex, cell.centre), cell.centre, timestep,
-                              invGridSize, res);
-}
-
-LUMIVANE_KERNEL_INLINE void CentreVelocityBody(const GridCell& cell, const cudaExtent& /*res*/,
-                                               float4* centre) {
-  centre[cell.idx] = SampledAtCentre<vel_tex>{}(cell);
+  dens[cell.idx] = MacCormack(phiDens_tex, phi1Dens_tex, velocity(cell), phi(cell), phiBar(cell),
+                              cell.centre, timestep, invGridSize, res);
 }
 
 LUMIVANE_KERNEL_INLINE void CreateBorderBody(const GridCell& cell, const cudaExtent& res,
@@ -270,7 +273,7 @@ LUMIVANE_KERNEL_INLINE void CreateBorderBody(const GridCell& cell, const cudaExt
 LUMIVANE_KERNEL_INLINE void AddVelocityBody(const GridCell& cell, const cudaExtent& /*res*/,
                                             float4* vel, float strength, float radius,
                                             float3 position) {
-  const float e = std::exp(-SquaredDistance(position, cell) / radius);
+  const float e = Exp(-SquaredDistance(position, cell) / radius);
   vel[cell.idx].x += strength * e;
   vel[cell.idx].y += strength * e;
 }
@@ -278,7 +281,7 @@ LUMIVANE_KERNEL_INLINE void AddVelocityBody(const GridCell& cell, const cudaExte
 LUMIVANE_KERNEL_INLINE void AddDensityBody(const GridCell& cell, const cudaExtent& /*res*/,
                                            float* dens, float timestep, float radius, float amount,
                                            float3 position) {
-  const float e = std::exp(-SquaredDistance(position, cell) / radius);
+  const float e = Exp(-SquaredDistance(position, cell) / radius);
   dens[cell.idx] += 0.625f * e * (timestep * amount);
 }
 
@@ -323,21 +326,28 @@ LUMIVANE_KERNEL_INLINE void DivergenceBody(const GridCell& cell, const cudaExten
   div[cell.idx] = 0.5f * ((R.x - L.x) + (U.y - D.y) + (B.z - F.z));
 }
 
-template <const texture<float, 3>& Pressure>
-LUMIVANE_KERNEL_INLINE void JacobiBody(const GridCell& cell, const cudaExtent& /*res*/,
-                                       float* pres) {
-  const TexelStencil<float> p = StencilAt(Pressure, cell);
+// The pressure's new value from its stencil p, the obstacles' and the divergence.
+LUMIVANE_KERNEL_INLINE float JacobiUpdate(const TexelStencil<float>& p,
+                                          const TexelStencil<float4>& obstacles,
+                                          float divergence) {
   const auto n =
       FaceWise([&](const float4& obstacle, float pressure)
                    LUMIVANE_KERNEL_LAMBDA { return IsObstacle(obstacle) ? p.centre : pressure; },
-               StencilAt(obs_tex, cell), p);
+               obstacles, p);
   float s = n.L + n.R;
   s += n.D;
   s += n.U;
   s += n.F;
   s += n.B;
-  s -= FetchAt(div_tex, cell);
-  pres[cell.idx] = s / 6.0f;
+  s -= divergence;
+  return s / 6.0f;
+}
+
+template <const texture<float, 3>& Pressure>
+LUMIVANE_KERNEL_INLINE void JacobiBody(const GridCell& cell, const cudaExtent& /*res*/,
+                                       float* pres) {
+  pres[cell.idx] =
+      JacobiUpdate(StencilAt(Pressure, cell), StencilAt(obs_tex, cell), FetchAt(div_tex, cell));
 }
 
 LUMIVANE_KERNEL_INLINE void ProjectionBody(const GridCell& cell, const cudaExtent& /*res*/,
@@ -391,6 +401,56 @@ LUMIVANE_KERNEL_INLINE void CopyDensBody(const GridCell& cell, const cudaExtent&
   vel[cell.idx] = FetchAt(dens_tex, cell);
 }
 
+// Row-wise forms for the CPU's row launch: the cells of a row at once, each with its body's
+// arithmetic, with what the row's cells share worked out once.
+
+// JacobiUpdate over the cells [begin, end) of a row, inside the faces along x.
+LUMIVANE_KERNEL_INLINE void JacobiRun(const TexelRow<float>& p, const TexelRow<float4>& obstacles,
+                                      const TexelRow<float>& divergence, unsigned begin,
+                                      unsigned end, float* __restrict out) {
+  for (unsigned x = begin; x < end; ++x)
+    out[x] = JacobiUpdate(p.Stencil(x), obstacles.Stencil(x), divergence.Texel(x));
+}
+
+// JacobiBody over row (y, z), its stencils read as whole rows.
+template <const texture<float, 3>& Pressure>
+LUMIVANE_KERNEL_INLINE void JacobiRow(const cudaExtent& res, unsigned y, unsigned z, float* pres) {
+  const auto width = static_cast<unsigned>(res.width);
+  TexelRow<float> p, divergence;
+  TexelRow<float4> obstacles;
+  if (!RowOfGrid(Pressure, res, y, z, p) || !RowOfGrid(obs_tex, res, y, z, obstacles) ||
+      !RowOfGrid(div_tex, res, y, z, divergence)) {
+    for (unsigned x = 0; x < width; ++x) JacobiBody<Pressure>(MakeCell(res, x, y, z), res, pres);
+    return;
+  }
+  float* out = pres + MakeCell(res, 0, y, z).idx;
+  auto atEnd = [&](unsigned x) LUMIVANE_KERNEL_LAMBDA {
+    out[x] = JacobiUpdate(p.EndStencil(x, width), obstacles.EndStencil(x, width),
+                          divergence.Texel(x));
+  };
+  if (width == 0) return;
+  atEnd(0);
+  if (width >= 3) JacobiRun(p, obstacles, divergence, 1, width - 1, out);
+  if (width >= 2) atEnd(width - 1);
+}
+
+// The field's cubic samples at the centres of the rows' cells, into samples.
+template <typename T>
+RowPiece CentreSampleRows(const texture<T, 3>& field, T* samples, const cudaExtent& res) {
+  return [&field, samples, res](std::uint64_t begin, std::uint64_t end) {
+    const auto width = static_cast<unsigned>(res.width);
+    const compute_detail::CentreRowX x =
+        compute_detail::MakeCentreRowX(field.binding, tex_hg, width, sizeof(T) / sizeof(float));
+    auto row = [&](unsigned y, unsigned z) LUMIVANE_KERNEL_LAMBDA {
+      auto sampleAt = [&](unsigned cell) LUMIVANE_KERNEL_LAMBDA {
+        return CubicSampleOf(field, MakeCell(res, cell, y, z).centre);
+      };
+      CentreCubicRow(field, tex_hg, x, y, z, width, samples + MakeCell(res, 0, y, z).idx, sampleAt);
+    };
+    compute_detail::RunGridRows(begin, end, static_cast<unsigned>(res.height), row);
+  };
+}
+
 }  // namespace
 
 float CubicSample(const texture<float, 3>& field, float3 p) { return CubicSampleOf(field, p); }
@@ -409,12 +469,17 @@ void AdvectDensity(float* dens, float timestep, float density, float3 invGridSiz
 
 void AdvectVelMacCormack(float4* vel, float timestep, float density, float3 invGridSize,
                          cudaExtent res, int bx) {
-  RunOnThreadCell<AdvectVelMacCormackBody<>>(res, bx, vel, timestep, density, invGridSize, SampledAtCentre<vel_tex>{}, SampledAtCentre<phi_tex>{});
+  RunOnThreadCell<AdvectVelMacCormackBody<>>(res, bx, vel, timestep, density, invGridSize,
+                                             SampledAtCentre<vel_tex>{}, SampledAtCentre<phi_tex>{},
+                                             SampledAtCentre<phiBar_tex>{});
 }
 
 void AdvectDensMacCormack(float* dens, float timestep, float density, float3 invGridSize,
                           cudaExtent res, int bx) {
-  RunOnThreadCell<AdvectDensMacCormackBody<>>(res, bx, dens, timestep, density, invGridSize, SampledAtCentre<vel_tex>{});
+  RunOnThreadCell<AdvectDensMacCormackBody<>>(res, bx, dens, timestep, density, invGridSize,
+                                              SampledAtCentre<vel_tex>{},
+                                              SampledAtCentre<phiDens_tex>{},
+                                              SampledAtCentre<phiBarDens_tex>{});
 }
 
 void CreateBorder(float4* obs, float4* obsVel, cudaExtent res, int bx) {
@@ -469,12 +534,18 @@ RowPiece AdvectDensity(float* dens, float timestep, float density, float3 invGri
 
 RowPiece AdvectVelMacCormack(float4* vel, float timestep, float density, float3 invGridSize,
                              cudaExtent res) {
-  return CellKernelRows<AdvectVelMacCormackBody<>>(res, vel, timestep, density, invGridSize, SampledAtCentre<vel_tex>{}, SampledAtCentre<phi_tex>{});
+  return CellKernelRows<AdvectVelMacCormackBody<>>(res, vel, timestep, density, invGridSize,
+                                                   SampledAtCentre<vel_tex>{},
+                                                   SampledAtCentre<phi_tex>{},
+                                                   SampledAtCentre<phiBar_tex>{});
 }
 
 RowPiece AdvectDensMacCormack(float* dens, float timestep, float density, float3 invGridSize,
                               cudaExtent res) {
-  return CellKernelRows<AdvectDensMacCormackBody<>>(res, dens, timestep, density, invGridSize, SampledAtCentre<vel_tex>{});
+  return CellKernelRows<AdvectDensMacCormackBody<>>(res, dens, timestep, density, invGridSize,
+                                                    SampledAtCentre<vel_tex>{},
+                                                    SampledAtCentre<phiDens_tex>{},
+                                                    SampledAtCentre<phiBarDens_tex>{});
 }
 
 RowPiece CreateBorder(float4* obs, float4* obsVel, cudaExtent res) {
@@ -503,11 +574,13 @@ RowPiece Confinement(float4* conf, float timestep, float strength, cudaExtent re
 RowPiece Divergence(float* div, cudaExtent res) { return CellKernelRows<DivergenceBody>(res, div); }
 
 RowPiece Jacobi(float* pres, cudaExtent res) {
-  return CellKernelRows<JacobiBody<pres_tex>>(res, pres);
+  return GridRows(res, [pres, res](unsigned y, unsigned z)
+                           LUMIVANE_KERNEL_LAMBDA { JacobiRow<pres_tex>(res, y, z, pres); });
 }
 
 RowPiece JacobiFromSwap(float* pres, cudaExtent res) {
-  return CellKernelRows<JacobiBody<presSwap_tex>>(res, pres);
+  return GridRows(res, [pres, res](unsigned y, unsigned z)
+                           LUMIVANE_KERNEL_LAMBDA { JacobiRow<presSwap_tex>(res, y, z, pres); });
 }
 
 RowPiece Projection(float4* vel, cudaExtent res) {
@@ -516,34 +589,42 @@ RowPiece Projection(float4* vel, cudaExtent res) {
 
 RowPiece CopyDens(float* vel, cudaExtent res) { return CellKernelRows<CopyDensBody>(res, vel); }
 
-RowPiece CentreVelocity(float4* centre, cudaExtent res) {
-  return CellKernelRows<CentreVelocityBody>(res, centre);
+RowPiece CentreSamples(const texture<float4, 3>& field, float4* samples, cudaExtent res) {
+  return CentreSampleRows(field, samples, res);
+}
+
+RowPiece CentreSamples(const texture<float, 3>& field, float* samples, cudaExtent res) {
+  return CentreSampleRows(field, samples, res);
 }
 
 RowPiece AdvectVel(float4* vel, float timestep, float density, float3 invGridSize,
                    const float4* centreVelocity, cudaExtent res) {
-  return CellKernelRows<AdvectVelBody<StoredAtCentre>>(res, vel, timestep, density, invGridSize,
-                                                       StoredAtCentre{centreVelocity});
+  return CellKernelRows<AdvectVelBody<StoredAtCentre<float4>>>(
+      res, vel, timestep, density, invGridSize, StoredAtCentre<float4>{centreVelocity});
 }
 
 RowPiece AdvectDensity(float* dens, float timestep, float density, float3 invGridSize,
                        const float4* centreVelocity, cudaExtent res) {
-  return CellKernelRows<AdvectDensityBody<StoredAtCentre>>(res, dens, timestep, density,
-                                                           invGridSize,
-                                                           StoredAtCentre{centreVelocity});
+  return CellKernelRows<AdvectDensityBody<StoredAtCentre<float4>>>(
+      res, dens, timestep, density, invGridSize, StoredAtCentre<float4>{centreVelocity});
 }
 
 RowPiece AdvectVelMacCormack(float4* vel, float timestep, float density, float3 invGridSize,
-                             const float4* centreVelocity, cudaExtent res) {
-  const StoredAtCentre samples{centreVelocity};
-  return CellKernelRows<AdvectVelMacCormackBody<StoredAtCentre, StoredAtCentre>>(
-      res, vel, timestep, density, invGridSize, samples, samples);
+                             const float4* centreVelocity, const float4* centrePhiBar,
+                             cudaExtent res) {
+  using Stored = StoredAtCentre<float4>;
+  const Stored velocity{centreVelocity};
+  return CellKernelRows<AdvectVelMacCormackBody<Stored, Stored, Stored>>(
+      res, vel, timestep, density, invGridSize, velocity, velocity, Stored{centrePhiBar});
 }
 
 RowPiece AdvectDensMacCormack(float* dens, float timestep, float density, float3 invGridSize,
-                              const float4* centreVelocity, cudaExtent res) {
-  return CellKernelRows<AdvectDensMacCormackBody<StoredAtCentre>>(
-      res, dens, timestep, density, invGridSize, StoredAtCentre{centreVelocity});
+                              const float4* centreVelocity, const float* centrePhi,
+                              const float* centrePhiBar, cudaExtent res) {
+  using Stored = StoredAtCentre<float>;
+  return CellKernelRows<AdvectDensMacCormackBody<StoredAtCentre<float4>, Stored, Stored>>(
+      res, dens, timestep, density, invGridSize, StoredAtCentre<float4>{centreVelocity},
+      Stored{centrePhi}, Stored{centrePhiBar});
 }
 
 }  // namespace rows

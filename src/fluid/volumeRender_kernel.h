@@ -113,18 +113,23 @@ RowPiece JacobiFromSwap(float* pres, cudaExtent res);
 RowPiece Projection(float4* vel, cudaExtent res);
 RowPiece CopyDens(float* vel, cudaExtent res);
 
-// The velocity's cubic samples at the cell centres, for the advections below, which read them
-// there instead of sampling vel_tex (the same values while vel_tex holds the same field). The
-// velocity MacCormack step also takes them for phi's samples: phi must hold that velocity.
-RowPiece CentreVelocity(float4* centre, cudaExtent res);
+// A field's cubic samples at the cell centres, for the advections below, which read them there
+// instead of sampling the fields at their centres (the same values while the fields hold the
+// same values): centreVelocity from vel_tex, centrePhi and centrePhiBar from the MacCormack
+// step's phi and phiBar. The velocity MacCormack step takes the velocity's samples for phi's as
+// well: phi must hold that velocity.
+RowPiece CentreSamples(const texture<float4, 3>& field, float4* samples, cudaExtent res);
+RowPiece CentreSamples(const texture<float, 3>& field, float* samples, cudaExtent res);
 RowPiece AdvectVel(float4* vel, float timestep, float density, float3 invGridSize,
                    const float4* centreVelocity, cudaExtent res);
 RowPiece AdvectDensity(float* dens, float timestep, float density, float3 invGridSize,
                        const float4* centreVelocity, cudaExtent res);
 RowPiece AdvectVelMacCormack(float4* vel, float timestep, float density, float3 invGridSize,
-                             const float4* centreVelocity, cudaExtent res);
+                             const float4* centreVelocity, const float4* centrePhiBar,
+                             cudaExtent res);
 RowPiece AdvectDensMacCormack(float* dens, float timestep, float density, float3 invGridSize,
-                              const float4* centreVelocity, cudaExtent res);
+                              const float4* centreVelocity, const float* centrePhi,
+                              const float* centrePhiBar, cudaExtent res);
 }  // namespace rows
 
 }  // namespace lumivane
