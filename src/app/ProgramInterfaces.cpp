@@ -87,7 +87,11 @@ std::vector<ProgramInterface> BuildInterfaces() {
       {"color", kPositionOnly, {{"rotation_matrix", 8}}, {}, false},
       {"raycasting", kPositionOnly,
        {{"rotation_matrix", 8}, {"back_box", 17}, {"volume", 18}, {"texSize", 15}, {"scene_depth", 19}},
-       {{"smokeTime", kUniformFloat}}, false},
+       {{"smokeTime", kUniformFloat},
+        {"visibleDensity", kUniformFloat},
+        {"smokeLow", kUniformVec3},
+        {"smokeHigh", kUniformVec3}},
+       false},
   };
 }
 
