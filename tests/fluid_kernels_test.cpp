@@ -20,13 +20,8 @@ class KernelGrid : public ::testing::Test {
  protected:
   void SetUp() override {
     ConfigureTextures();
-    cudaArray_t table = BindCubicFilterTable();
-    ASSERT_NE(table, nullptr);
-    arrays_.push_back(table);
+    arrays_.BindFilterTable();
     SetExtent(make_cudaExtent(8, 8, 8));
-  }
-  void TearDown() override {
-    for (cudaArray_t array : arrays_) cudaFreeArray(array);
   }
 
   void SetExtent(cudaExtent extent) {
@@ -38,9 +33,7 @@ class KernelGrid : public ::testing::Test {
   }
   template <typename T>
   void Bind(texture<T, 3>& reference, const std::vector<T>& values) {
-    cudaArray_t array = BindField(reference, values, res);
-    ASSERT_NE(array, nullptr);
-    arrays_.push_back(array);
+    arrays_.Bind(reference, values, res);
   }
   // The grid's faces as obstacles, with zero obstacle velocity, as every step makes them.
   void BindBorders() {
@@ -65,7 +58,7 @@ class KernelGrid : public ::testing::Test {
   std::size_t cells = 0;
 
  private:
-  std::vector<cudaArray_t> arrays_;
+  BoundArrays arrays_;
 };
 
 using CubicSampling = KernelGrid;

@@ -23,9 +23,7 @@ class Launchers : public ::testing::Test {
  protected:
   void SetUp() override {
     ConfigureTextures();
-    cudaArray_t table = BindCubicFilterTable();
-    ASSERT_NE(table, nullptr);
-    arrays_.push_back(table);
+    arrays_.BindFilterTable();
     for (texture<float4, 3>* t :
          {&vel_tex, &obsVel_tex, &vort_tex, &phi_tex, &phi1_tex, &phiBar_tex})
       Bind(*t, RandomField<float4>(-3, 3));
@@ -37,26 +35,14 @@ class Launchers : public ::testing::Test {
     for (float4& o : obstacles) o.x = o.x > 0.6f ? 1.0f : 0.0f;
     Bind(obs_tex, obstacles);
   }
-  void TearDown() override {
-    for (cudaArray_t array : arrays_) cudaFreeArray(array);
-  }
   template <typename T>
   std::vector<T> RandomField(float low, float high) {
     std::uniform_real_distribution<float> value(low, high);
-    std::vector<T> field(cells);
-    for (T& v : field) {
-      if constexpr (sizeof(T) == sizeof(float))
-        v = value(random_);
-      else
-        v = make_float4(value(random_), value(random_), value(random_), value(random_));
-    }
-    return field;
+    return FieldFrom<T>(cells, [&] { return value(random_); });
   }
   template <typename T>
   void Bind(texture<T, 3>& reference, const std::vector<T>& values) {
-    cudaArray_t array = BindField(reference, values, res);
-    ASSERT_NE(array, nullptr);
-    arrays_.push_back(array);
+    arrays_.Bind(reference, values, res);
   }
   // Both ways of running a kernel from the same starting output; the outputs must match.
   template <typename T>
@@ -69,7 +55,7 @@ class Launchers : public ::testing::Test {
     EXPECT_EQ(std::memcmp(grid.data(), launcher.data(), cells * sizeof(T)), 0) << name;
   }
   std::mt19937 random_{3};
-  std::vector<cudaArray_t> arrays_;
+  BoundArrays arrays_;
 };
 
 TEST_F(Launchers, WriteWhatTheGridKernelsWrite) {

@@ -23,9 +23,7 @@ class RowKernels : public ::testing::TestWithParam<cudaExtent> {
     res = GetParam();
     cells = res.width * res.height * res.depth;
     ConfigureTextures();
-    cudaArray_t table = BindCubicFilterTable();
-    ASSERT_NE(table, nullptr);
-    arrays_.push_back(table);
+    arrays_.BindFilterTable();
     const std::vector<float4> velocity = Random<float4>();
     Bind(vel_tex, velocity);
     Bind(phi_tex, velocity);  // the step's phi is the velocity
@@ -43,31 +41,17 @@ class RowKernels : public ::testing::TestWithParam<cudaExtent> {
         }
     Bind(obs_tex, obstacles);
   }
-  void TearDown() override {
-    for (cudaArray_t array : arrays_) cudaFreeArray(array);
-  }
-
   template <typename T>
   std::vector<T> Random() {
     std::uniform_real_distribution<float> value(-3.0f, 3.0f);
-    auto next = [&] {
+    return FieldFrom<T>(cells, [&] {
       const float v = value(random_);
       return v > 2.9f ? std::numeric_limits<float>::infinity() : v;
-    };
-    std::vector<T> field(cells);
-    for (T& v : field) {
-      if constexpr (sizeof(T) == sizeof(float))
-        v = next();
-      else
-        v = make_float4(next(), next(), next(), next());
-    }
-    return field;
+    });
   }
   template <typename T>
   void Bind(texture<T, 3>& reference, const std::vector<T>& values) {
-    cudaArray_t array = BindField(reference, values, res);
-    ASSERT_NE(array, nullptr);
-    arrays_.push_back(array);
+    arrays_.Bind(reference, values, res);
   }
   template <typename T>
   void ExpectSame(const char* name, const std::vector<T>& expected, const std::vector<T>& actual) {
@@ -87,7 +71,7 @@ class RowKernels : public ::testing::TestWithParam<cudaExtent> {
   cudaExtent res{};
   std::size_t cells = 0;
   std::mt19937 random_{11};
-  std::vector<cudaArray_t> arrays_;
+  BoundArrays arrays_;
 };
 
 TEST_P(RowKernels, CentreSamplesAreTheCubicSamplesAtTheCentres) {
