@@ -2,9 +2,23 @@
 
 #include <emmintrin.h>  // _mm_pause, SSE2
 
+#include <algorithm>
+
 #include "compute/Futex.h"
 
 namespace lumivane::compute_detail {
+
+ChunkQueue::ChunkQueue(unsigned members)
+    : members_(std::max(members, 1u)), cursors_(new Cursor[members_]) {}
+
+std::uint32_t ChunkQueue::Claim(unsigned owner, std::uint32_t begin, std::uint32_t end) {
+  std::atomic<std::uint32_t>& cursor = cursors_[owner].next;
+  for (std::uint32_t seen = cursor.load(std::memory_order_relaxed);;) {
+    const std::uint32_t ticket = std::max(seen, begin);
+    if (ticket >= end) return end;
+    if (cursor.compare_exchange_weak(seen, ticket + 1, std::memory_order_relaxed)) return ticket;
+  }
+}
 
 void ChunkQueue::WakeSleepers() {
   // Orders against a sleeper's announcement (both sequentially consistent): either the waker sees

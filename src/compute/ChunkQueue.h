@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 
 // A team's pieces of work, each cut into chunks that the members claim one at a time. A piece
 // is done when all of its chunks are, whoever ran them: a member that the system has not
@@ -10,6 +11,11 @@
 // holding every other member at a barrier (as an equal share per member would). On a shared
 // machine, where some members of 15 always wait for a core, and with OMP_WAIT_POLICY=passive,
 // where each wake-up is a system call, that is most of what a step of many short pieces costs.
+//
+// Each member first claims from its own contiguous share of a piece's chunks, the same share in
+// every piece, and only then from the others' shares. So a member works the same rows piece after
+// piece, on data its own core's cache still holds, and claims on a cache line of its own; the
+// members meet on a shared line once per piece, to count what they did.
 
 namespace lumivane::compute_detail {
 
@@ -19,7 +25,7 @@ class ChunkQueue {
   // catch the next piece of a sequence, short enough to leave the core soon to other threads.
   static constexpr std::chrono::microseconds kSpin{20};
 
-  ChunkQueue() = default;
+  explicit ChunkQueue(unsigned members);
   ChunkQueue(const ChunkQueue&) = delete;
   ChunkQueue& operator=(const ChunkQueue&) = delete;
 
@@ -27,24 +33,41 @@ class ChunkQueue {
   // `chunks` of them are done; what they wrote is then visible. Every member calls it for every
   // piece, in the same order; `next` is the member's own count of chunks of the pieces before.
   template <typename Chunk>
-  void Share(std::uint32_t chunks, std::uint32_t& next, const Chunk& chunk) {
+  void Share(std::uint32_t chunks, std::uint32_t& next, unsigned member, const Chunk& chunk) {
     const std::uint32_t begin = next, end = begin + chunks;
     next = end;
-    for (std::uint32_t ticket = claimed_.load(std::memory_order_relaxed); ticket < end;) {
-      if (!claimed_.compare_exchange_weak(ticket, ticket + 1, std::memory_order_relaxed)) continue;
-      chunk(ticket - begin);
-      if (completed_.fetch_add(1, std::memory_order_acq_rel) + 1 == end) WakeSleepers();
-      ticket = claimed_.load(std::memory_order_relaxed);
+    std::uint32_t ran = 0;
+    for (unsigned k = 0; k < members_; ++k) {
+      const unsigned owner = (member + k) % members_;
+      const std::uint32_t shareEnd = begin + ShareBegin(owner + 1, chunks);
+      for (std::uint32_t ticket; (ticket = Claim(owner, begin + ShareBegin(owner, chunks),
+                                                 shareEnd)) < shareEnd;
+           ++ran)
+        chunk(ticket - begin);
     }
+    if (ran != 0 && completed_.fetch_add(ran, std::memory_order_acq_rel) + ran == end)
+      WakeSleepers();
     WaitUntilCompleted(end);
   }
 
  private:
+  // Where a member's share of a piece's chunks begins, from the piece's first chunk.
+  std::uint32_t ShareBegin(unsigned member, std::uint32_t chunks) const {
+    return static_cast<std::uint32_t>(std::uint64_t{chunks} * member / members_);
+  }
+  // The next unclaimed chunk of a share [begin, end), taken; `end` when none is left. A cursor
+  // still below `begin` was left there by earlier pieces.
+  std::uint32_t Claim(unsigned owner, std::uint32_t begin, std::uint32_t end);
   void WakeSleepers();
   void WaitUntilCompleted(std::uint32_t end);
 
-  std::atomic<std::uint32_t> claimed_{0};
-  std::atomic<std::uint32_t> completed_{0};
+  struct alignas(128) Cursor {
+    std::atomic<std::uint32_t> next{0};
+  };
+
+  const unsigned members_;
+  const std::unique_ptr<Cursor[]> cursors_;
+  alignas(128) std::atomic<std::uint32_t> completed_{0};
   std::atomic<std::uint32_t> sleepers_{0};
 };
 

@@ -22,6 +22,7 @@ inline thread_local bool inTeam = false;
 // The team's chunks, and how many of them the member's pieces so far had.
 inline thread_local ChunkQueue* teamChunks = nullptr;
 inline thread_local std::uint32_t chunksBefore = 0;
+inline thread_local unsigned teamMember = 0;
 }  // namespace compute_detail
 
 inline bool InTeam() { return compute_detail::inTeam; }
@@ -34,12 +35,13 @@ void RunOnTeam(int threads, const Sequence& sequence) {
     sequence();
     return;
   }
-  compute_detail::ChunkQueue chunks;
+  compute_detail::ChunkQueue chunks(static_cast<unsigned>(threads));
 #pragma omp parallel num_threads(threads)
   {
     compute_detail::inTeam = true;
     compute_detail::teamChunks = &chunks;
     compute_detail::chunksBefore = 0;
+    compute_detail::teamMember = static_cast<unsigned>(omp_get_thread_num());
     sequence();
     compute_detail::teamChunks = nullptr;
     compute_detail::inTeam = false;
@@ -82,7 +84,8 @@ void ShareChunks(std::uint32_t chunks, const Chunk& chunk) {
     for (std::uint32_t i = 0; i < chunks; ++i) chunk(i);
     return;
   }
-  compute_detail::teamChunks->Share(chunks, compute_detail::chunksBefore, chunk);
+  compute_detail::teamChunks->Share(chunks, compute_detail::chunksBefore,
+                                    compute_detail::teamMember, chunk);
 }
 
 }  // namespace lumivane
