@@ -104,6 +104,9 @@ const KeyCase kKeyCases[] = {
     // Only the low 22 bits vary: two of the three digit passes move anything.
     {"LowBitsOnly",
      [](std::uint32_t, std::mt19937& r) { return FloatWithBits(0x3f800000u | (r() & 0x3fffffu)); }},
+    // The low 26 bits vary: many such keys take two wide digits instead of three.
+    {"Low26BitsOnly",
+     [](std::uint32_t, std::mt19937& r) { return FloatWithBits(0x3f800000u | (r() & 0x3ffffffu)); }},
     {"NanLaced",
      [](std::uint32_t i, std::mt19937& r) {
        const float specials[] = {kNegativeNan, kPositiveNan, kInf, -kInf, -0.0f, 0.0f};
@@ -160,6 +163,22 @@ TEST_P(StableRadixSortTest, IndicesMatchStdStableSort) {
   const auto& [keyCase, count, threads] = GetParam();
   ExpectSortedLikeStableSort<std::uint32_t>(
       MakeKeys(keyCase, count), [](std::uint32_t i) { return i; }, threads);
+}
+
+TEST_P(StableRadixSortTest, OrderMatchesStdStableSort) {
+  const auto& [keyCase, count, threads] = GetParam();
+  const std::vector<float> input = MakeKeys(keyCase, count);
+  std::vector<std::uint32_t> expected(count);
+  std::iota(expected.begin(), expected.end(), 0u);
+  std::stable_sort(expected.begin(), expected.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return OrderedKeyBits(input[a]) < OrderedKeyBits(input[b]);
+  });
+  std::vector<float> keys = input;
+  std::vector<std::uint32_t> order(count, 0xdeadbeefu);
+  StableOrderByFloatKey(keys.data(), order.data(), count, threads);
+  ASSERT_EQ(order, expected);
+  for (std::uint32_t i = 0; i < count; ++i)
+    ASSERT_EQ(BitsOf(keys[i]), BitsOf(input[expected[i]])) << "key at " << i;
 }
 
 TEST_P(StableRadixSortTest, TriplesMatchStdStableSort) {

@@ -39,6 +39,9 @@ namespace radix_sort_detail {
 // Sorts keys[0, count) and moves words[0, count) along with them, on `threads` threads. False
 // when the input order stands (every key has the same bits) and nothing was written.
 bool SortKeysWithWords(float* keys, std::uint32_t* words, std::uint32_t count, int threads);
+// The same, with each key's input position as its word; positions[0, count) is only written
+// (the identity when the input order stands).
+bool SortKeysWithPositions(float* keys, std::uint32_t* positions, std::uint32_t count, int threads);
 
 // Contiguous slices of [0, count), one per thread.
 struct Slices {
@@ -69,8 +72,7 @@ void StableSortByFloatKey(float* keys, Payload* values, std::uint32_t count, int
     std::vector<std::uint32_t>& positions = callerPositions;
     std::vector<Payload>& unsorted = callerValues;
     positions.resize(count);
-    for (std::uint32_t i = 0; i < count; ++i) positions[i] = i;
-    if (!SortKeysWithWords(keys, positions.data(), count, threads)) return;
+    if (!SortKeysWithPositions(keys, positions.data(), count, threads)) return;
     unsorted.assign(values, values + count);
     const Slices slices(count, threads);
     HelperTeam::Shared().Share(slices.sliceCount, [&](std::uint32_t slice) {
@@ -84,6 +86,17 @@ void StableSortByFloatKey(float* keys, Payload* values, std::uint32_t count, int
 template <typename Payload>
 void StableSortByFloatKey(float* keys, Payload* values, std::uint32_t count) {
   StableSortByFloatKey(keys, values, count, ThreadsFor(count));
+}
+
+// Sorts keys[0, count) as StableSortByFloatKey does and writes to order[i] the input position of
+// the key that ends at i: the sorted order of the indices 0..count-1, without reading any.
+inline void StableOrderByFloatKey(float* keys, std::uint32_t* order, std::uint32_t count,
+                                  int threads) {
+  radix_sort_detail::SortKeysWithPositions(keys, order, count, threads);
+}
+
+inline void StableOrderByFloatKey(float* keys, std::uint32_t* order, std::uint32_t count) {
+  StableOrderByFloatKey(keys, order, count, ThreadsFor(count));
 }
 
 }  // namespace lumivane

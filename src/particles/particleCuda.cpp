@@ -1,14 +1,11 @@
 #include "particles/particleCuda.h"
 
-#include <thrust/device_ptr.h>
-#include <thrust/sequence.h>
 #include <thrust/tuple.h>
 
 #include "compute/ConstantSymbol.h"
 #include "compute/VectorClones.h"
 #include "fluid/Cuda.h"
 #include "particles/StableRadixSort.h"
-#include "particles/ThreadBudget.h"
 
 namespace lumivane {
 
@@ -37,12 +34,16 @@ struct thrust_Integrate {
   }
 };
 
+// Reads the position's members one by one: a copy of the whole float4, or the view vector read
+// from the constant block after every key's store (which might have changed it), keeps the loop
+// over particles from vectorising.
 struct thrust_CalcDepth {
+  float3 view;  // the constant block's, taken at launch
+
   // (position, depth key)
   template <typename Particle>
   void operator()(Particle particle) const {
-    const float3& view = particle_parameter.viewVector;
-    const float4 p = thrust::get<0>(particle);
+    const float4& p = thrust::get<0>(particle);
     thrust::get<1>(particle) = -(view.x * p.x + view.y * p.y + view.z * p.z);
   }
 };
@@ -69,11 +70,8 @@ void IntegrateParticles(float4* positionsOut, float4* velocitiesOut, const float
 
 void SortParticleIndicesByDepth(const float4* positions, float* depthKeys,
                                 unsigned int* drawIndices, std::uint32_t count) {
-  ForEachParticle(count, thrust_CalcDepth(), positions, depthKeys);
-  const ScopedThreadBudget budget(count);
-  const auto indices = thrust::device_pointer_cast(drawIndices);
-  thrust::sequence(indices, indices + count);
-  StableSortByFloatKey(depthKeys, drawIndices, count);
+  ForEachParticle(count, thrust_CalcDepth{particle_parameter.viewVector}, positions, depthKeys);
+  StableOrderByFloatKey(depthKeys, drawIndices, count);
 }
 
 }  // namespace lumivane
