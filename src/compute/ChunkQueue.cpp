@@ -9,10 +9,10 @@
 namespace lumivane::compute_detail {
 
 ChunkQueue::ChunkQueue(unsigned members)
-    : members_(std::max(members, 1u)), cursors_(new Cursor[members_]) {}
+    : memberCount_(std::max(members, 1u)), members_(new Member[memberCount_]) {}
 
 std::uint32_t ChunkQueue::Claim(unsigned owner, std::uint32_t begin, std::uint32_t end) {
-  std::atomic<std::uint32_t>& cursor = cursors_[owner].next;
+  std::atomic<std::uint32_t>& cursor = members_[owner].next;
   for (std::uint32_t seen = cursor.load(std::memory_order_relaxed);;) {
     const std::uint32_t ticket = std::max(seen, begin);
     if (ticket >= end) return end;
@@ -27,11 +27,13 @@ void ChunkQueue::WakeSleepers() {
   if (sleepers_.load(std::memory_order_seq_cst) > 0) WakeAll(completed_);
 }
 
-void ChunkQueue::WaitUntilCompleted(std::uint32_t end) {
-  const auto deadline = std::chrono::steady_clock::now() + kSpin;
+void ChunkQueue::WaitUntilCompleted(std::uint32_t end, unsigned member) {
+  const Clock::duration spin = std::clamp<Clock::duration>(
+      kSpinChunkTimes * members_[member].longestChunk, kMinSpin, kMaxSpin);
+  const Clock::time_point deadline = Clock::now() + spin;
   for (unsigned spins = 1; completed_.load(std::memory_order_acquire) < end; ++spins) {
     _mm_pause();
-    if (spins % 32 != 0 || std::chrono::steady_clock::now() < deadline) continue;
+    if (spins % 32 != 0 || Clock::now() < deadline) continue;
     sleepers_.fetch_add(1, std::memory_order_seq_cst);
     for (std::uint32_t seen; (seen = completed_.load(std::memory_order_seq_cst)) < end;)
       SleepWhileEqual(completed_, seen);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -21,9 +22,14 @@ namespace lumivane::compute_detail {
 
 class ChunkQueue {
  public:
-  // How long a member that has nothing left to claim spins before it sleeps: long enough to
-  // catch the next piece of a sequence, short enough to leave the core soon to other threads.
-  static constexpr std::chrono::microseconds kSpin{20};
+  // How long a member that has nothing left to claim spins before it sleeps. The piece ends about
+  // when the other members' last chunks do, within a chunk's time, and a sleeper here wakes up to
+  // hundreds of microseconds after it is woken (and is then late for the next piece), so it spins
+  // for a few of its own chunk times; at least long enough to catch the next piece of a sequence,
+  // at most short enough to leave the core soon to other threads.
+  static constexpr int kSpinChunkTimes = 4;
+  static constexpr std::chrono::microseconds kMinSpin{20};
+  static constexpr std::chrono::microseconds kMaxSpin{500};
 
   explicit ChunkQueue(unsigned members);
   ChunkQueue(const ChunkQueue&) = delete;
@@ -37,36 +43,45 @@ class ChunkQueue {
     const std::uint32_t begin = next, end = begin + chunks;
     next = end;
     std::uint32_t ran = 0;
-    for (unsigned k = 0; k < members_; ++k) {
-      const unsigned owner = (member + k) % members_;
+    Clock::duration longest{};
+    for (unsigned k = 0; k < memberCount_; ++k) {
+      const unsigned owner = (member + k) % memberCount_;
       const std::uint32_t shareEnd = begin + ShareBegin(owner + 1, chunks);
       for (std::uint32_t ticket; (ticket = Claim(owner, begin + ShareBegin(owner, chunks),
                                                  shareEnd)) < shareEnd;
-           ++ran)
+           ++ran) {
+        const Clock::time_point start = Clock::now();
         chunk(ticket - begin);
+        longest = std::max(longest, Clock::now() - start);
+      }
     }
-    if (ran != 0 && completed_.fetch_add(ran, std::memory_order_acq_rel) + ran == end)
-      WakeSleepers();
-    WaitUntilCompleted(end);
+    if (ran != 0) {
+      members_[member].longestChunk = longest;
+      if (completed_.fetch_add(ran, std::memory_order_acq_rel) + ran == end) WakeSleepers();
+    }
+    WaitUntilCompleted(end, member);
   }
 
  private:
   // Where a member's share of a piece's chunks begins, from the piece's first chunk.
   std::uint32_t ShareBegin(unsigned member, std::uint32_t chunks) const {
-    return static_cast<std::uint32_t>(std::uint64_t{chunks} * member / members_);
+    return static_cast<std::uint32_t>(std::uint64_t{chunks} * member / memberCount_);
   }
   // The next unclaimed chunk of a share [begin, end), taken; `end` when none is left. A cursor
   // still below `begin` was left there by earlier pieces.
   std::uint32_t Claim(unsigned owner, std::uint32_t begin, std::uint32_t end);
   void WakeSleepers();
-  void WaitUntilCompleted(std::uint32_t end);
+  void WaitUntilCompleted(std::uint32_t end, unsigned member);
 
-  struct alignas(128) Cursor {
-    std::atomic<std::uint32_t> next{0};
+  using Clock = std::chrono::steady_clock;
+
+  struct alignas(128) Member {
+    std::atomic<std::uint32_t> next{0};  // the next chunk of its share; others take from it too
+    Clock::duration longestChunk{};      // of the last piece it ran chunks of; its own
   };
 
-  const unsigned members_;
-  const std::unique_ptr<Cursor[]> cursors_;
+  const unsigned memberCount_;
+  const std::unique_ptr<Member[]> members_;
   alignas(128) std::atomic<std::uint32_t> completed_{0};
   std::atomic<std::uint32_t> sleepers_{0};
 };
