@@ -487,11 +487,16 @@ LUMIVANE_KERNEL_INLINE float LaneMin(float a, float b) {
 LUMIVANE_KERNEL_INLINE float LaneMax(float a, float b) {
   return b != b ? a : (a != a ? b : (a > b ? a : b));
 }
+// Per component, as one SIMD vector.
 LUMIVANE_KERNEL_INLINE float4 LaneMin(const float4& a, const float4& b) {
-  return {LaneMin(a.x, b.x), LaneMin(a.y, b.y), LaneMin(a.z, b.z), LaneMin(a.w, b.w)};
+  using Lane = compute_detail::FilterLane<float4>;
+  const auto u = Lane::Load(a), v = Lane::Load(b);
+  return Lane::Store(v != v ? u : (u != u ? v : (u < v ? u : v)));
 }
 LUMIVANE_KERNEL_INLINE float4 LaneMax(const float4& a, const float4& b) {
-  return {LaneMax(a.x, b.x), LaneMax(a.y, b.y), LaneMax(a.z, b.z), LaneMax(a.w, b.w)};
+  using Lane = compute_detail::FilterLane<float4>;
+  const auto u = Lane::Load(a), v = Lane::Load(b);
+  return Lane::Store(v != v ? u : (u != u ? v : (u > v ? u : v)));
 }
 
 // Writes value, or zero at an obstacle, where the lane's fetches stayed inside; elsewhere the
