@@ -95,6 +95,26 @@ TEST_P(RowKernels, JacobiSweepsWriteWhatTheCellKernelWrites) {
   ExpectSame("JacobiFromSwap", grid, fromSwap);
 }
 
+// The semi-Lagrangian advections with the velocity's centre samples read from the row-wise
+// samples, backwards and forwards.
+TEST_P(RowKernels, AdvectionsFromStoredCentreSamplesAreTheCellKernels) {
+  const float3 inv = make_float3(0.1f, 0.1f, 0.1f);
+  std::vector<float4> centreVelocity(cells);
+  LaunchRowPieces(res, {rows::CentreSamples(vel_tex, centreVelocity.data(), res)});
+  for (const float timestep : {0.125f, -0.125f}) {
+    std::vector<float4> velGrid(cells), velRows(cells);
+    LaunchGridKernel(AdvectVel, res, velGrid.data(), timestep, 0.3f, inv);
+    LaunchRowPieces(res, {rows::AdvectVel(velRows.data(), timestep, 0.3f, inv,
+                                          centreVelocity.data(), res)});
+    ExpectSame("AdvectVel", velGrid, velRows);
+    std::vector<float> densGrid(cells), densRows(cells);
+    LaunchGridKernel(AdvectDensity, res, densGrid.data(), timestep, 0.2f, inv);
+    LaunchRowPieces(res, {rows::AdvectDensity(densRows.data(), timestep, 0.2f, inv,
+                                              centreVelocity.data(), res)});
+    ExpectSame("AdvectDensity", densGrid, densRows);
+  }
+}
+
 // The MacCormack steps with every centre sample read from the row-wise samples.
 TEST_P(RowKernels, MacCormackFromStoredCentreSamplesIsTheCellKernel) {
   const float3 inv = make_float3(0.1f, 0.1f, 0.1f);

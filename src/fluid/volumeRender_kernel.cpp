@@ -1,9 +1,11 @@
 #include "fluid/volumeRender_kernel.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "fluid/CentreCubicRow.h"
 #include "fluid/Cuda.h"
+#include "fluid/PointCubicLanes.h"
 
 namespace lumivane {
 
@@ -206,6 +208,15 @@ LUMIVANE_KERNEL_INLINE FaceNeighbours<float4> BoundaryVelocities(const GridCell&
       StencilAt(obs_tex, cell), StencilAt(obsVel_tex, cell), StencilAt(vel_tex, cell));
 }
 
+// An advected value faded by the dissipation over one step.
+LUMIVANE_KERNEL_INLINE float4 Faded(const float4& u, float density, float timestep) {
+  const float k = 1.0f - density * timestep;
+  return make_float4(k * u.x, k * u.y, k * u.z, k);
+}
+LUMIVANE_KERNEL_INLINE float Faded(float u, float density, float timestep) {
+  return u * (1.0f - density * timestep);
+}
+
 // The kernel bodies: what the thread of one cell does.
 
 template <typename Velocity = SampledAtCentre<vel_tex>>
@@ -217,9 +228,7 @@ LUMIVANE_KERNEL_INLINE void AdvectVelBody(const GridCell& cell, const cudaExtent
     return;
   }
   const float3 departure = BackTrace(velocity(cell), cell.centre, timestep, invGridSize, res);
-  const float4 u = CubicSampleOf(vel_tex, departure);
-  const float k = 1.0f - density * timestep;
-  vel[cell.idx] = make_float4(k * u.x, k * u.y, k * u.z, k);
+  vel[cell.idx] = Faded(CubicSampleOf(vel_tex, departure), density, timestep);
 }
 
 template <typename Velocity = SampledAtCentre<vel_tex>>
@@ -231,7 +240,7 @@ LUMIVANE_KERNEL_INLINE void AdvectDensityBody(const GridCell& cell, const cudaEx
     return;
   }
   const float3 departure = BackTrace(velocity(cell), cell.centre, timestep, invGridSize, res);
-  dens[cell.idx] = CubicSampleOf(dens_tex, departure) * (1.0f - density * timestep);
+  dens[cell.idx] = Faded(CubicSampleOf(dens_tex, departure), density, timestep);
 }
 
 // Phi's samples at the centres may come from elsewhere where phi holds the velocity itself.
@@ -451,6 +460,139 @@ RowPiece CentreSampleRows(const texture<T, 3>& field, T* samples, const cudaExte
   };
 }
 
+// The advections over row (y, z), a block of cells at a time: the departure points' fetches and
+// samples in lanes (PointCubicLanes), each cell whose fetches leave the interior by its body.
+using compute_detail::kPointLanes;
+using compute_detail::Lanes;
+
+// block(cells, count) for the blocks of the row's cells, count <= kPointLanes of them; the
+// block's lanes beyond count repeat its last cell.
+template <typename Block>
+LUMIVANE_KERNEL_INLINE void ForCellBlocks(const cudaExtent& res, unsigned y, unsigned z,
+                                          Block block) {
+  const auto width = static_cast<unsigned>(res.width);
+  for (unsigned x = 0; x < width; x += kPointLanes) {
+    const unsigned count = std::min<unsigned>(width - x, kPointLanes);
+    GridCell cells[kPointLanes];
+    for (unsigned l = 0; l < kPointLanes; ++l)
+      cells[l] = MakeCell(res, x + std::min(l, count - 1), y, z);
+    block(cells, count);
+  }
+}
+
+// fmin and fmax as Min and Max give them, without a branch.
+LUMIVANE_KERNEL_INLINE float LaneMin(float a, float b) {
+  return b != b ? a : (a != a ? b : (a < b ? a : b));
+}
+LUMIVANE_KERNEL_INLINE float LaneMax(float a, float b) {
+  return b != b ? a : (a != a ? b : (a > b ? a : b));
+}
+// Per component, as one SIMD vector.
+LUMIVANE_KERNEL_INLINE float4 LaneMin(const float4& a, const float4& b) {
+  using Lane = compute_detail::FilterLane<float4>;
+  const auto u = Lane::Load(a), v = Lane::Load(b);
+  return Lane::Store(v != v ? u : (u != u ? v : (u < v ? u : v)));
+}
+LUMIVANE_KERNEL_INLINE float4 LaneMax(const float4& a, const float4& b) {
+  using Lane = compute_detail::FilterLane<float4>;
+  const auto u = Lane::Load(a), v = Lane::Load(b);
+  return Lane::Store(v != v ? u : (u != u ? v : (u > v ? u : v)));
+}
+
+// Writes value, or zero at an obstacle, where the lane's fetches stayed inside; elsewhere the
+// cell's body does the whole work.
+template <typename T, typename CellBody>
+LUMIVANE_KERNEL_INLINE void WriteLanes(const GridCell (&cells)[kPointLanes], unsigned count,
+                                       const Lanes<int>& inside, const Lanes<T>& value, T* out,
+                                       CellBody cellBody) {
+  for (unsigned l = 0; l < count; ++l) {
+    if (!inside[l])
+      cellBody(cells[l]);
+    else
+      out[cells[l].idx] = IsObstacle(FetchAt(obs_tex, cells[l])) ? T{} : value[l];
+  }
+}
+
+// The semi-Lagrangian step of `field` along the velocity, faded.
+template <typename T, typename Velocity, typename CellBody>
+LUMIVANE_KERNEL_INLINE void AdvectRow(const texture<T, 3>& field, const cudaExtent& res,
+                                      unsigned y, unsigned z, T* out, float timestep,
+                                      float density, float3 invGridSize, Velocity velocity,
+                                      CellBody cellBody) {
+  const textureReference::Binding& sampled = field.binding;
+  const textureReference::Binding& table = tex_hg.binding;
+  const bool lanes = compute_detail::LaneFetchable(sampled) && compute_detail::LaneTable(table);
+  ForCellBlocks(res, y, z, [&](const GridCell (&cells)[kPointLanes], unsigned count)
+                               LUMIVANE_KERNEL_LAMBDA {
+    Lanes<float> px, py, pz;
+    Lanes<T> sample;
+    Lanes<int> inside;
+    for (int l = 0; l < kPointLanes; ++l) {
+      const float3 p = BackTrace(velocity(cells[l]), cells[l].centre, timestep, invGridSize, res);
+      px[l] = p.x;
+      py[l] = p.y;
+      pz[l] = p.z;
+      inside[l] = lanes ? ~0 : 0;
+    }
+    if (lanes) {
+      compute_detail::CubicLanes(sampled, table, px, py, pz, sample, inside);
+      for (int l = 0; l < kPointLanes; ++l) sample[l] = Faded(sample[l], density, timestep);
+    }
+    WriteLanes(cells, count, inside, sample, out, cellBody);
+  });
+}
+
+// MacCormack's corrected step of phi1, limited to the range of phi's box.
+template <typename T, typename Velocity, typename Phi, typename PhiBar, typename CellBody>
+LUMIVANE_KERNEL_INLINE void MacCormackRow(const texture<T, 3>& phi, const texture<T, 3>& phi1,
+                                          const cudaExtent& res, unsigned y, unsigned z, T* out,
+                                          float timestep, float3 invGridSize, Velocity velocity,
+                                          Phi phiAtCentre, PhiBar phiBarAtCentre,
+                                          CellBody cellBody) {
+  const textureReference::Binding& box = phi.binding;
+  const textureReference::Binding& sampled = phi1.binding;
+  const textureReference::Binding& table = tex_hg.binding;
+  const bool lanes = compute_detail::LaneFetchable(box) &&
+                     compute_detail::LaneFetchable(sampled) && compute_detail::LaneTable(table);
+  ForCellBlocks(res, y, z, [&](const GridCell (&cells)[kPointLanes], unsigned count)
+                               LUMIVANE_KERNEL_LAMBDA {
+    Lanes<float> qx, qy, qz, bx[2], by[2], bz[2];
+    Lanes<T> corrected;
+    Lanes<int> inside;
+    for (int l = 0; l < kPointLanes; ++l) {
+      const float3 q =
+          Snap(BackTrace(velocity(cells[l]), cells[l].centre, timestep, invGridSize, res), res);
+      qx[l] = q.x;
+      qy[l] = q.y;
+      qz[l] = q.z;
+      bx[0][l] = q.x - invGridSize.x;
+      bx[1][l] = q.x + invGridSize.x;
+      by[0][l] = q.y - invGridSize.y;
+      by[1][l] = q.y + invGridSize.y;
+      bz[0][l] = q.z - invGridSize.z;
+      bz[1][l] = q.z + invGridSize.z;
+      inside[l] = lanes ? ~0 : 0;
+    }
+    if (lanes) {
+      Lanes<T> samples[2][2][2], cubic;
+      compute_detail::BoxLanes(box, bx, by, bz, samples, inside);
+      compute_detail::CubicLanes(sampled, table, qx, qy, qz, cubic, inside);
+      for (int l = 0; l < kPointLanes; ++l) {
+        T mn = samples[0][0][0][l], mx = samples[0][0][0][l];
+        for (int i = 0; i < 2; ++i)  // the order of MacCormack's minima
+          for (int j = 0; j < 2; ++j)
+            for (int k = 0; k < 2; ++k) {
+              mn = LaneMin(mn, samples[i][j][k][l]);
+              mx = LaneMax(mx, samples[i][j][k][l]);
+            }
+        const T r = Correct(cubic[l], phiAtCentre(cells[l]), phiBarAtCentre(cells[l]));
+        corrected[l] = LaneMax(mn, LaneMin(r, mx));
+      }
+    }
+    WriteLanes(cells, count, inside, corrected, out, cellBody);
+  });
+}
+
 }  // namespace
 
 float CubicSample(const texture<float, 3>& field, float3 p) { return CubicSampleOf(field, p); }
@@ -599,32 +741,51 @@ RowPiece CentreSamples(const texture<float, 3>& field, float* samples, cudaExten
 
 RowPiece AdvectVel(float4* vel, float timestep, float density, float3 invGridSize,
                    const float4* centreVelocity, cudaExtent res) {
-  return CellKernelRows<AdvectVelBody<StoredAtCentre<float4>>>(
-      res, vel, timestep, density, invGridSize, StoredAtCentre<float4>{centreVelocity});
+  const StoredAtCentre<float4> velocity{centreVelocity};
+  return GridRows(res, [=](unsigned y, unsigned z) LUMIVANE_KERNEL_LAMBDA {
+    AdvectRow(vel_tex, res, y, z, vel, timestep, density, invGridSize, velocity,
+              [&](const GridCell& cell) LUMIVANE_KERNEL_LAMBDA {
+                AdvectVelBody(cell, res, vel, timestep, density, invGridSize, velocity);
+              });
+  });
 }
 
 RowPiece AdvectDensity(float* dens, float timestep, float density, float3 invGridSize,
                        const float4* centreVelocity, cudaExtent res) {
-  return CellKernelRows<AdvectDensityBody<StoredAtCentre<float4>>>(
-      res, dens, timestep, density, invGridSize, StoredAtCentre<float4>{centreVelocity});
+  const StoredAtCentre<float4> velocity{centreVelocity};
+  return GridRows(res, [=](unsigned y, unsigned z) LUMIVANE_KERNEL_LAMBDA {
+    AdvectRow(dens_tex, res, y, z, dens, timestep, density, invGridSize, velocity,
+              [&](const GridCell& cell) LUMIVANE_KERNEL_LAMBDA {
+                AdvectDensityBody(cell, res, dens, timestep, density, invGridSize, velocity);
+              });
+  });
 }
 
 RowPiece AdvectVelMacCormack(float4* vel, float timestep, float density, float3 invGridSize,
                              const float4* centreVelocity, const float4* centrePhiBar,
                              cudaExtent res) {
-  using Stored = StoredAtCentre<float4>;
-  const Stored velocity{centreVelocity};
-  return CellKernelRows<AdvectVelMacCormackBody<Stored, Stored, Stored>>(
-      res, vel, timestep, density, invGridSize, velocity, velocity, Stored{centrePhiBar});
+  const StoredAtCentre<float4> velocity{centreVelocity}, phiBar{centrePhiBar};
+  return GridRows(res, [=](unsigned y, unsigned z) LUMIVANE_KERNEL_LAMBDA {
+    MacCormackRow(phi_tex, phi1_tex, res, y, z, vel, timestep, invGridSize, velocity, velocity,
+                  phiBar, [&](const GridCell& cell) LUMIVANE_KERNEL_LAMBDA {
+                    AdvectVelMacCormackBody(cell, res, vel, timestep, density, invGridSize,
+                                            velocity, velocity, phiBar);
+                  });
+  });
 }
 
 RowPiece AdvectDensMacCormack(float* dens, float timestep, float density, float3 invGridSize,
                               const float4* centreVelocity, const float* centrePhi,
                               const float* centrePhiBar, cudaExtent res) {
-  using Stored = StoredAtCentre<float>;
-  return CellKernelRows<AdvectDensMacCormackBody<StoredAtCentre<float4>, Stored, Stored>>(
-      res, dens, timestep, density, invGridSize, StoredAtCentre<float4>{centreVelocity},
-      Stored{centrePhi}, Stored{centrePhiBar});
+  const StoredAtCentre<float4> velocity{centreVelocity};
+  const StoredAtCentre<float> phi{centrePhi}, phiBar{centrePhiBar};
+  return GridRows(res, [=](unsigned y, unsigned z) LUMIVANE_KERNEL_LAMBDA {
+    MacCormackRow(phiDens_tex, phi1Dens_tex, res, y, z, dens, timestep, invGridSize, velocity,
+                  phi, phiBar, [&](const GridCell& cell) LUMIVANE_KERNEL_LAMBDA {
+                    AdvectDensMacCormackBody(cell, res, dens, timestep, density, invGridSize,
+                                             velocity, phi, phiBar);
+                  });
+  });
 }
 
 }  // namespace rows
