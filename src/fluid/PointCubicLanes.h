@@ -11,9 +11,9 @@
 // Linear fetches and cubic B-spline samples of a field at a block of arbitrary points
 // (departure points), one point per lane, the same bits as fetching or sampling each point on
 // its own. Every step is a loop over the lanes of plain arithmetic, selects and indexed loads,
-// which the compiler vectorises across the points (a float4 texel's blends are vectors already). A lane whose fetches would leave the array's
-// interior (a clamped tap, an infinite or NaN coordinate) is marked, and left to the caller's
-// per-point code.
+// which the compiler vectorises across the points (a float4 texel's blends are vectors
+// already). A lane whose fetches would leave the array's interior (a clamped tap, an infinite
+// or NaN coordinate) is marked, and left to the caller's per-point code.
 
 namespace lumivane {
 
@@ -92,7 +92,8 @@ LUMIVANE_FETCH_INLINE void BoxLanes(const textureReference::Binding& b, const La
     for (int j = 0; j < 2; ++j)
       for (int k = 0; k < 2; ++k)
         for (int l = 0; l < kPointLanes; ++l) {
-          const float wx = taps.weight[0][i][l], wy = taps.weight[1][j][l], wz = taps.weight[2][k][l];
+          const float wx = taps.weight[0][i][l], wy = taps.weight[1][j][l],
+                      wz = taps.weight[2][k][l];
           const int base =
               taps.first[2][k][l] * slice + taps.first[1][j][l] * row + taps.first[0][i][l];
           float lowest, next;
@@ -122,7 +123,8 @@ LUMIVANE_FETCH_INLINE void BoxLanes(const textureReference::Binding& b, const La
     for (int i = 0; i < 2; ++i)
       for (int j = 0; j < 2; ++j)
         for (int k = 0; k < 2; ++k) {
-          const float wx = taps.weight[0][i][l], wy = taps.weight[1][j][l], wz = taps.weight[2][k][l];
+          const float wx = taps.weight[0][i][l], wy = taps.weight[1][j][l],
+                      wz = taps.weight[2][k][l];
           const float4* t = texels + (static_cast<std::size_t>(taps.first[2][k][l]) * slice +
                                       static_cast<std::size_t>(taps.first[1][j][l]) * row +
                                       static_cast<std::size_t>(taps.first[0][i][l]));
@@ -167,7 +169,8 @@ LUMIVANE_FETCH_INLINE void TableLanes(const textureReference::Binding& t, const 
 
 LUMIVANE_FETCH_INLINE float LaneLerp(float a, float b, float t) { return a + t * (b - a); }
 LUMIVANE_FETCH_INLINE float4 LaneLerp(const float4& a, const float4& b, float t) {
-  return {LaneLerp(a.x, b.x, t), LaneLerp(a.y, b.y, t), LaneLerp(a.z, b.z, t), LaneLerp(a.w, b.w, t)};
+  return {LaneLerp(a.x, b.x, t), LaneLerp(a.y, b.y, t), LaneLerp(a.z, b.z, t),
+          LaneLerp(a.w, b.w, t)};
 }
 
 // The cubic sample at (x[l], y[l], z[l]) per lane: the table's offsets per axis, the eight
