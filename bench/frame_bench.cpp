@@ -21,11 +21,11 @@
 #include <sstream>
 #include <vector>
 
-#include "app/Demo.h"
-#include "app/DemoSegments.h"
-#include "app/FrameComposition.h"
-#include "app/SceneObjects.h"
-#include "app/TimeSource.h"
+#include "app/startup/Demo.h"
+#include "app/timeline/DemoSegments.h"
+#include "app/frame/FrameComposition.h"
+#include "app/setup/SceneObjects.h"
+#include "app/timeline/TimeSource.h"
 #include "core/Shader.h"
 #include "scene/RendererOpenGL.h"
 

@@ -9,10 +9,10 @@
 #include <memory>
 #include <sstream>
 
-#include "app/ComputeDevice.h"
-#include "app/SceneObjects.h"
-#include "app/SetupGroups.h"
-#include "app/Smoke.h"
+#include "app/startup/ComputeDevice.h"
+#include "app/setup/SceneObjects.h"
+#include "app/setup/SetupGroups.h"
+#include "app/frame/Smoke.h"
 #include "fluid/CudaFluid.h"
 #include "scene/RendererOpenGL.h"
 #include "support/GlTestContext.h"

@@ -1,3 +1,3 @@
-#include "app/Demo.h"
+#include "app/startup/Demo.h"
 
 int main() { return lumivane::RunDemo(); }

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <thread>
 
-#include "app/BackgroundTask.h"
+#include "app/frame/BackgroundTask.h"
 
 namespace lumivane {
 namespace {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/ProgramInterfaces.h"
+#include "app/setup/ProgramInterfaces.h"
 #include "core/FBO.h"
 #include "core/Shader.h"
 #include "scene/Camera.h"

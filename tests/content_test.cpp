@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/EventTimeline.h"
-#include "app/SoundEvent.h"
-#include "app/Timeline.h"
+#include "app/timeline/EventTimeline.h"
+#include "app/timeline/SoundEvent.h"
+#include "app/timeline/Timeline.h"
 #include "core/VideoDecoder.h"
 #include "particles/ParticleSystemCuda.h"
 #include "scene/FbxCameraFollow.h"

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/DemoSegments.h"
+#include "app/timeline/DemoSegments.h"
 #include "support/ChildProcess.h"
 #include "support/FrameComparison.h"
 

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
-#include "app/ComputeDevice.h"
-#include "app/SceneObjects.h"
-#include "app/SceneSetup.h"
+#include "app/startup/ComputeDevice.h"
+#include "app/setup/SceneObjects.h"
+#include "app/setup/SceneSetup.h"
 #include "core/CutilTimer.h"
 #include "core/Shader.h"
 #include "support/ConsoleCapture.h"

@@ -1,4 +1,4 @@
-#include "app/FrameClock.h"
+#include "app/timeline/FrameClock.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/ParticleEffect.h"
-#include "app/ProgramInterfaces.h"
+#include "app/frame/ParticleEffect.h"
+#include "app/setup/ProgramInterfaces.h"
 #include "core/FBO.h"
 #include "core/Shader.h"
 #include "particles/ParticleSystemCuda.h"

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "app/ProgramInterfaces.h"
+#include "app/setup/ProgramInterfaces.h"
 #include "core/CustomUniform.h"
 #include "core/Shader.h"
 #include "support/ConsoleCapture.h"

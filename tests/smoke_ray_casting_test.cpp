@@ -8,10 +8,10 @@
 #include <memory>
 #include <vector>
 
-#include "app/ComputeDevice.h"
-#include "app/SceneObjects.h"
-#include "app/SetupGroups.h"
-#include "app/Smoke.h"
+#include "app/startup/ComputeDevice.h"
+#include "app/setup/SceneObjects.h"
+#include "app/setup/SetupGroups.h"
+#include "app/frame/Smoke.h"
 #include "fluid/CudaFluid.h"
 #include "scene/RendererOpenGL.h"
 #include "support/ConsoleCapture.h"

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/SoundEvent.h"
+#include "app/timeline/SoundEvent.h"
 #include "sound/SoundResult.h"
 #include "support/OpenAlTestOutput.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/SoundEvent.h"
+#include "app/timeline/SoundEvent.h"
 #include "sound/SoundManager.h"
 #include "sound/SoundResult.h"
 #include "support/OpenAlTestOutput.h"

@@ -5,10 +5,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/DemoFlags.h"
-#include "app/EventManagerEvent.h"
-#include "app/EventTimeline.h"
-#include "app/SoundEvent.h"
+#include "app/timeline/DemoFlags.h"
+#include "app/timeline/EventManagerEvent.h"
+#include "app/timeline/EventTimeline.h"
+#include "app/timeline/SoundEvent.h"
 #include "sound/SoundManager.h"
 #include "support/OpenAlTestOutput.h"
 #include "support/RaisedDemoFlags.h"

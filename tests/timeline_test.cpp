@@ -1,15 +1,15 @@
-#include "app/Timeline.h"
+#include "app/timeline/Timeline.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "app/DemoFlags.h"
-#include "app/EventManagerEvent.h"
-#include "app/EventTimeline.h"
-#include "app/PostEffects.h"
-#include "app/SoundEvent.h"
+#include "app/timeline/DemoFlags.h"
+#include "app/timeline/EventManagerEvent.h"
+#include "app/timeline/EventTimeline.h"
+#include "app/frame/PostEffects.h"
+#include "app/timeline/SoundEvent.h"
 #include "support/OpenAlTestOutput.h"
 #include "support/RaisedDemoFlags.h"
 

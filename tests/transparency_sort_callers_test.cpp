@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/SceneAnimation.h"
-#include "app/SceneObjects.h"
+#include "app/frame/SceneAnimation.h"
+#include "app/setup/SceneObjects.h"
 #include "particles/PolygonSorter.h"
 #include "particles/StableRadixSort.h"
 #include "scene/Camera.h"

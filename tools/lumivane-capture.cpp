@@ -28,14 +28,14 @@
 #include <string>
 #include <vector>
 
-#include "app/Demo.h"
-#include "app/DemoSegments.h"
-#include "app/FrameProfile.h"
-#include "app/FrameComposition.h"
-#include "app/Input.h"
-#include "app/PassProfiler.h"
-#include "app/SceneObjects.h"
-#include "app/TimeSource.h"
+#include "app/startup/Demo.h"
+#include "app/timeline/DemoSegments.h"
+#include "app/profiling/FrameProfile.h"
+#include "app/frame/FrameComposition.h"
+#include "app/input/Input.h"
+#include "app/profiling/PassProfiler.h"
+#include "app/setup/SceneObjects.h"
+#include "app/timeline/TimeSource.h"
 #include "capture/DemoRecorder.h"
 #include "core/Shader.h"
 #include "scene/RendererOpenGL.h"

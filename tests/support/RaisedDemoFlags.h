@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/DemoFlags.h"
+#include "app/timeline/DemoFlags.h"
 
 namespace lumivane::test {
 

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <utility>
 
-#include "app/EventTimeline.h"
-#include "app/SoundEvent.h"
-#include "app/Timeline.h"
+#include "app/timeline/EventTimeline.h"
+#include "app/timeline/SoundEvent.h"
+#include "app/timeline/Timeline.h"
 
 namespace lumivane {
 namespace {

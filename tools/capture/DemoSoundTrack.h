@@ -8,7 +8,7 @@
 
 #include <AL/alc.h>
 
-#include "app/SoundStartSchedule.h"
+#include "app/timeline/SoundStartSchedule.h"
 
 namespace lumivane {
 

@@ -1,9 +1,0 @@
-#include "app/TimeSource.h"
-
-#include <GLFW/glfw3.h>
-
-namespace lumivane {
-
-double WindowSystemTimeSource::Now() { return glfwGetTime(); }
-
-}  // namespace lumivane

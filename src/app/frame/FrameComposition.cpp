@@ -1,0 +1,277 @@
+#include "app/frame/FrameComposition.h"
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "app/timeline/FrameClock.h"
+#include "app/frame/ParticleEffect.h"
+#include "app/profiling/PassProfiler.h"
+#include "app/frame/PostEffects.h"
+#include "app/frame/SceneAnimation.h"
+#include "app/setup/SceneObjects.h"
+#include "app/frame/Smoke.h"
+#include "core/CutilTimer.h"
+#include "scene/Geometry.h"
+#include "scene/RendererOpenGL.h"
+
+namespace lumivane {
+
+extern unsigned int frameTimer;
+
+namespace {
+
+constexpr float kSceneTwoStart = 30.0f;
+constexpr float kFiguresStart = 45.0f;
+
+int frameCounter = 0;
+
+FrameClock& Clock() {
+  static WindowSystemTimeSource windowTime;
+  static FrameClock clock(windowTime);
+  return clock;
+}
+
+void StartClock(RendererOpenGL& renderer) {
+  // The unit and line are the ones this failure has always been reported with.
+  CheckCutilResult(cutStartTimer(frameTimer), "main", 2565);
+  const FrameStart start = Clock().BeginFrame();
+  renderer.deltaTime = start.delta;
+  renderer.time = start.totalTime;
+  GLFWwindow* window = glfwGetCurrentContext();
+  if (start.title && window) glfwSetWindowTitle(window, start.title->c_str());
+}
+
+// Blended, see-through geometry over what the scene pass left: no depth writes, no culling,
+// no clear. Its programs write no velocity, so the velocity image of motion blur is kept from
+// their undefined second output.
+void DrawBlendedByColour(RenderPass& pass) {
+  RendererOpenGL& renderer = *Scene().renderer;
+  glColorMaski(1, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glBlendFunc(GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR);
+  renderer.disableCulling();
+  renderer.clearOnPass = false;
+  glDepthMask(GL_FALSE);
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_BLEND);
+  renderer.renderPass(&pass);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_DEPTH_TEST);
+  renderer.enableCulling();
+  glColorMaski(1, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
+void DrawBlurredShadowMap() {
+  SceneObjects& scene = Scene();
+  scene.renderer->disableCulling();
+  scene.renderer->cullBack();
+  scene.renderer->renderPass(&scene.shadowBlurPass0);
+  scene.renderer->renderPass(&scene.shadowBlurPass1);
+}
+
+// Each geometry's old model matrix for one pass index (what motion blur compares against), as
+// a drawing of the tree found it; put back when the object goes.
+class KeptOldModels {
+ public:
+  KeptOldModels(const SceneNode* root, int passIndex) : passIndex_(passIndex) { keep(root); }
+  ~KeptOldModels() {
+    for (const auto& [geometry, oldModel] : kept_) geometry->oldModel[passIndex_] = oldModel;
+  }
+  KeptOldModels(const KeptOldModels&) = delete;
+  KeptOldModels& operator=(const KeptOldModels&) = delete;
+
+ private:
+  void keep(const SceneNode* node) {
+    if (!node || !node->geometry) return;
+    if (static_cast<int>(node->geometry->oldModel.size()) > passIndex_)
+      kept_.emplace_back(node->geometry, node->geometry->oldModel[passIndex_]);
+    for (const SceneNode* child : node->children) keep(child);
+  }
+
+  int passIndex_;
+  std::vector<std::pair<Geometry*, Mat4>> kept_;
+};
+
+// The sphere's cube map is renewed every fourth frame; its six faces are spread over those four
+// frames (two, two, one, one) so that no frame pays for all of them. Only the first of the four
+// renews the old model matrices through this pass, as the one drawing of all six faces did.
+void DrawEnvironmentFaces(RenderPass& pass, int frame) {
+  static constexpr int kFirstFace[] = {0, 2, 4, 5};
+  static constexpr int kFaceCount[] = {2, 2, 1, 1};
+  pass.firstLayer = kFirstFace[frame % 4];
+  pass.layerCount = kFaceCount[frame % 4];
+  std::optional<KeptOldModels> kept;
+  if (frame % 4 != 0) kept.emplace(pass.root, pass.passIndex);
+  Scene().renderer->renderPass(&pass);
+}
+
+void DrawSceneOne(float sceneTime) {
+  SceneObjects& scene = Scene();
+  RendererOpenGL& renderer = *scene.renderer;
+  FollowFileCamera(scene.sceneCamera1, scene.sceneCamera1Link, std::max(sceneTime, 0.0f));
+  if (frameCounter == 0) {
+    renderer.cullBack();
+    renderer.renderPass(&scene.envCubePass1);
+    renderer.disableCulling();
+    renderer.renderPass(&scene.envConvertPass);
+    renderer.checkErrors();
+  }
+  renderer.clearColour();
+  renderer.clearDepth();
+  renderer.cullFront();
+  renderer.enableCulling();
+  // The second drawing clears the target before anything reads it, so no pixel of the first
+  // is ever seen: it runs without rasterizing, for what it leaves besides pixels.
+  glEnable(GL_RASTERIZER_DISCARD);
+  renderer.renderPass(&scene.mainPass1);
+  glDisable(GL_RASTERIZER_DISCARD);
+  DrawBlurredShadowMap();
+  renderer.renderPass(&scene.mainPass1);
+  SortGlassFigure();
+  DrawBlendedByColour(scene.figurePass1);
+}
+
+void DrawSceneTwo(float sceneTime) {
+  SceneObjects& scene = Scene();
+  RendererOpenGL& renderer = *scene.renderer;
+  FollowFileCamera(scene.sceneCamera2, scene.sceneCamera2Link, std::max(sceneTime - kSceneTwoStart, 0.0f));
+  {
+    ProfiledStep step("video");
+    AdvanceVideo(static_cast<int>(renderer.deltaTime * 1000.0f));
+  }
+  renderer.cullBack();
+  DrawEnvironmentFaces(scene.envCubePass2, frameCounter);
+  renderer.checkErrors();
+  renderer.clearColour();
+  renderer.clearDepth();
+  renderer.cullFront();
+  renderer.enableCulling();
+  renderer.renderPass(&scene.shadowPass);
+  DrawBlurredShadowMap();
+  renderer.renderPass(&scene.mainPass2);
+  DrawBlendedByColour(scene.transparentPass2);
+}
+
+void DrawBloomBlur(RenderPass& pass, Geometry& quad, Vec2 offset) {
+  SceneObjects& scene = Scene();
+  scene.bloomOffset = offset;
+  quad.resolveCustomUniforms(0);
+  scene.renderer->renderPass(&pass);
+}
+
+void DrawParticleChain() {
+  SceneObjects& scene = Scene();
+  RendererOpenGL& renderer = *scene.renderer;
+  glEnable(GL_DEPTH_TEST);
+  renderer.disableCulling();
+  renderer.clearOnPass = true;
+  renderer.renderPass(&scene.depthCopyPass);
+  renderer.checkErrors();
+
+  renderer.clearOnPass = false;
+  glDepthMask(GL_FALSE);
+  glEnable(GL_DEPTH_TEST);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glEnable(GL_BLEND);
+  renderer.renderPass(&scene.particlePass);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_DEPTH_TEST);
+
+  renderer.clearOnPass = true;
+  renderer.disableCulling();
+  renderer.renderPass(&scene.bloomDownPass400);
+  renderer.renderPass(&scene.bloomDownPass200);
+  renderer.renderPass(&scene.bloomDownPass100);
+
+  // One offset vector is shared by all blur quads; each write keeps the other component.
+  DrawBloomBlur(scene.bloomBlurPassH800, *scene.bloomBlurH800, {0.0015f, 0});
+  DrawBloomBlur(scene.bloomBlurPassH400, *scene.bloomBlurH400, {0.003f, scene.bloomOffset.y});
+  DrawBloomBlur(scene.bloomBlurPassH200, *scene.bloomBlurH200, {0.006f, scene.bloomOffset.y});
+  DrawBloomBlur(scene.bloomBlurPassH100, *scene.bloomBlurH100, {0.012f, scene.bloomOffset.y});
+  DrawBloomBlur(scene.bloomBlurPassV800, *scene.bloomBlurV800, {0, 0.0015f});
+  DrawBloomBlur(scene.bloomBlurPassV400, *scene.bloomBlurV400, {scene.bloomOffset.x, 0.003f});
+  DrawBloomBlur(scene.bloomBlurPassV200, *scene.bloomBlurV200, {scene.bloomOffset.x, 0.006f});
+  DrawBloomBlur(scene.bloomBlurPassV100, *scene.bloomBlurV100, {scene.bloomOffset.x, 0.012f});
+  renderer.renderPass(&scene.bloomCombinePass);
+}
+
+void DrawPostEffect() {
+  SceneObjects& scene = Scene();
+  switch (PostEffects().postEffectMode) {
+    case kMotionBlurEffect:
+      scene.renderer->disableCulling();
+      scene.renderer->renderPass(&scene.motionBlurPass);
+      break;
+    case kDepthOfFieldEffect:
+      scene.renderer->disableCulling();
+      scene.renderer->renderPass(&scene.dofBlurPass);
+      scene.renderer->renderPass(&scene.dofCombinePass);
+      break;
+    case kParticleEffect:
+      DrawParticleChain();
+      break;
+    default:
+      if (PostEffects().fluidRunning) DrawSmokeOntoFrame();
+      break;
+  }
+}
+
+// What motion blur compares the next frame against.
+void KeepPreviousFrame() {
+  SceneObjects& scene = Scene();
+  copyBonesToOld(scene.mainPass2.root);
+  copyBonesToOld(scene.mainPass1.root);
+  scene.sceneCamera2.saveOldProjection();
+  scene.sceneCamera2.saveOldView();
+  scene.sceneCamera1.saveOldProjection();
+  scene.sceneCamera1.saveOldView();
+}
+
+}  // namespace
+
+void RenderFrame() {
+  SceneObjects& scene = Scene();
+  RendererOpenGL& renderer = *scene.renderer;
+  StartClock(renderer);
+  const float sceneTime = renderer.time;
+  if (sceneTime >= kFiguresStart) {
+    ProfiledStep step("figures and room sort");
+    UpdateFigures(sceneTime);
+    SortTransparentRoom();
+  }
+  if (ParticleEffectExists()) {
+    ProfiledStep step("particles");
+    StepParticleEffect();
+  }
+  // Only the ray pass of the post effect reads the smoke's volume: the step runs beside the scene.
+  const bool smoke = PostEffects().fluidRunning;
+  if (smoke) {
+    ProfiledStep step("smoke");
+    StartSmokeStep();
+  }
+  if (sceneTime < kSceneTwoStart)
+    DrawSceneOne(sceneTime);
+  else
+    DrawSceneTwo(sceneTime);
+  if (smoke) {
+    ProfiledStep step("smoke");
+    FinishSmokeStep();
+  }
+  renderer.clearOnPass = true;
+  DrawPostEffect();
+  Clock().FinishFrame();
+  KeepPreviousFrame();
+  ++frameCounter;
+}
+
+int FrameCounter() { return frameCounter; }
+
+void SetFrameTimeSource(TimeSource& source) { Clock().SetTimeSource(source); }
+
+}  // namespace lumivane

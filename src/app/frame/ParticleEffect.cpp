@@ -1,0 +1,76 @@
+#include "app/frame/ParticleEffect.h"
+
+#include <memory>
+#include <vector>
+
+#include "app/setup/SceneObjects.h"
+#include "app/setup/SetupRecipe.h"
+#include "particles/ParticleSystemCuda.h"
+#include "scene/RendererOpenGL.h"
+#include "scene/VertexGeometry.h"
+
+namespace lumivane {
+
+namespace {
+
+constexpr int kParticleCount = ParticleSystemCuda::kParticleCount;
+constexpr float kCloudRadius = 0.25f;
+constexpr float kLifetime = 1;
+
+struct ParticleEffectState {
+  std::unique_ptr<VertexGeometry> geometry;
+  std::unique_ptr<ParticleSystemCuda> system;
+};
+
+// Never destroyed at exit: the effect shares GL buffers, so only the teardown (while the context
+// lives) may destroy it.
+ParticleEffectState& Effect() {
+  static auto* state = new ParticleEffectState();
+  return *state;
+}
+
+// Every stream is replaced by the particle system's buffers before the first draw.
+std::unique_ptr<VertexGeometry> MakeParticleGeometry() {
+  return std::make_unique<VertexGeometry>(std::vector<Vec4>(kParticleCount), std::vector<Vec3>(kParticleCount),
+                                          std::vector<Vec2>(kParticleCount), std::vector<Vec4>(),
+                                          std::vector<Vec4>(), std::vector<uint32_t>(kParticleCount));
+}
+
+}  // namespace
+
+TransferTexturePtr MakeParticleAgeRamp() {
+  return std::make_shared<TransferTexture>(
+      1024, TransferTexture::ControlPoints{{0.0f, {0, 1, 0, 0.1f}},
+                                           {0.25f, {1, 0, 0, 0.1f}},
+                                           {0.75f, {0, 0, 1, 0.1f}},
+                                           {1.0f, {1, 1, 1, 0.1f}}});
+}
+
+bool ParticleEffectExists() { return Effect().geometry != nullptr; }
+
+void CreateParticleEffect() {
+  SceneObjects& scene = Scene();
+  ParticleEffectState& effect = Effect();
+  effect.geometry = MakeParticleGeometry();
+  effect.geometry->textures[0] = scene.transferTexture;
+  effect.system = std::make_unique<ParticleSystemCuda>();
+  effect.system->InitParticles(ParticleEmitterBase(), kCloudRadius, kLifetime);
+  UseProgram(*effect.geometry, 0, scene.particle);
+  effect.geometry->drawMode = Geometry::kPoints;
+  scene.particleNode->geometry = effect.geometry.get();
+}
+
+void DestroyParticleEffect() {
+  Scene().particleNode->geometry = nullptr;
+  Effect().geometry.reset();
+  Effect().system.reset();
+}
+
+void StepParticleEffect() {
+  ParticleEffectState& effect = Effect();
+  if (!effect.system) return;
+  const RendererOpenGL& renderer = *Scene().renderer;
+  effect.system->StepParticles(renderer.time, renderer.deltaTime, Scene().sceneCamera2, *effect.geometry);
+}
+
+}  // namespace lumivane

@@ -1,0 +1,77 @@
+#include "app/frame/Smoke.h"
+
+#include <GL/glew.h>
+
+#include "app/frame/BackgroundTask.h"
+#include "app/setup/SceneObjects.h"
+#include "fluid/DensityBounds.h"
+#include "fluid/CudaFluid.h"
+#include "scene/RendererOpenGL.h"
+
+namespace lumivane {
+
+namespace {
+
+// The solver's step runs here while the frame draws what does not read the volume.
+BackgroundTask& SolverThread() {
+  static BackgroundTask task;
+  return task;
+}
+
+// The filter's blend of cells at the threshold may round to just above it.
+constexpr float kBlendRounding = 0.999f;
+
+}  // namespace
+
+void StepSmoke() {
+  StartSmokeStep();
+  FinishSmokeStep();
+}
+
+void StartSmokeStep() {
+  SolverThread().Start([] { Scene().fluid->Step(); });
+  DrawSmokeBackFaces();
+}
+
+void FinishSmokeStep() {
+  SolverThread().Wait();
+  CudaFluid& fluid = *Scene().fluid;
+  fluid.ExportDensity();
+  BoundSmokeRays(fluid.ExportedDensity(), fluid.GetResolution());
+}
+
+void BoundSmokeRays(const float* cells, cudaExtent size) {
+  Scene().smokeReach = FetchReach(CellsAbove(cells, size, kVisibleSmokeDensity * kBlendRounding), size);
+}
+
+void DrawSmokeBackFaces() {
+  SceneObjects& scene = Scene();
+  RendererOpenGL& renderer = *scene.renderer;
+  // The back-face image has the size of its target, not of the window.
+  scene.sceneCamera2.setViewport(512, 512);
+  renderer.enableCulling();
+  renderer.cullFront();
+  renderer.renderPass(&scene.fluidBackPass);
+  scene.sceneCamera2.setViewport(800, 800);
+}
+
+void DrawSmokeOntoFrame() {
+  SceneObjects& scene = Scene();
+  RendererOpenGL& renderer = *scene.renderer;
+  // The rays end at the scene's surfaces, in the depth of the framebuffer the pass draws into.
+  scene.smokeSceneDepth->copyFrom(scene.fluidRayPass.drawnFramebuffer(), scene.sceneCamera2.width,
+                                  scene.sceneCamera2.height);
+  renderer.clearOnPass = false;
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glBlendFunc(GL_ONE, GL_ONE);
+  renderer.cullBack();
+  renderer.enableCulling();
+  renderer.renderPass(&scene.fluidRayPass);
+  glDisable(GL_BLEND);
+  renderer.clearOnPass = true;
+}
+
+void ResetFluid() { Scene().fluid->Reset(); }
+
+}  // namespace lumivane

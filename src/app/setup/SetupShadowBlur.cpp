@@ -1,0 +1,36 @@
+#include "app/setup/SetupGroups.h"
+#include "app/setup/SetupRecipe.h"
+#include "core/Console.h"
+#include "scene/Geometry.h"
+
+namespace lumivane {
+
+void SetUpShadowBlur() {
+  SceneObjects& scene = Scene();
+  PrintLine("----------------");
+  PrintLine("bluring - test -1 ");
+  scene.shadowBlur = BuildProgram("shadow_blur");
+  PrintLine("bluring - test 0 ");
+
+  PrintLine("bluring - test 1 ");
+  Geometry& quad = *NewScreenQuad();
+  quad.customUniforms.resize(2);
+  const Vec2* steps[] = {&scene.shadowBlurStep0, &scene.shadowBlurStep1};
+  for (int pass = 0; pass < 2; ++pass) {
+    UseProgram(quad, pass, scene.shadowBlur);
+    AddCustomUniform(quad, pass, "step_size", kUniformVec2, &steps[pass]->x);
+    AddCustomUniform(quad, pass, "filter_width", kUniformFloat, &scene.shadowBlurWidth);
+    quad.resolveCustomUniforms(pass);
+  }
+
+  PrintLine("bluring - test 2");
+  quad.textures[0] = scene.fboShadow;
+
+  PrintLine("bluring - test 3 ");
+  SetUpPass(scene.shadowBlurPass0, 0, NewNode(&quad), scene.shadowBlurCamera, scene.fboShadow);
+  SetUpPass(scene.shadowBlurPass1, 1, NewNode(&quad), scene.shadowBlurCamera, scene.fboShadow);
+  PrintLine("bluring - test 4 ");
+  PrintLine("----------------");
+}
+
+}  // namespace lumivane

@@ -1,0 +1,59 @@
+#include "app/setup/SetupGroups.h"
+#include "app/setup/SetupRecipe.h"
+#include "app/frame/Smoke.h"
+#include "core/Console.h"
+#include "fluid/CudaFluid.h"
+#include "scene/RendererOpenGL.h"
+#include "scene/VertexGeometry.h"
+
+namespace lumivane {
+
+namespace {
+
+// The simulated cube, placed in the living room.
+Mat4 BoxPlacement() { return translationMatrix(1, 3.5f, -6.8f) * scaleMatrix(5, 5, 5); }
+
+FBOPtr CubeTarget() { return std::make_shared<FBO>(512, 512, false, GL_RGBA16F, GL_LINEAR, GL_LINEAR, 0, 1); }
+
+}  // namespace
+
+void SetUpSmoke() {
+  SceneObjects& scene = Scene();
+  PrintLine();
+  PrintLine(std::string(49, '_'));
+  PrintLine("____________________FULID CUDA____________________");
+  scene.fboFrontCube = CubeTarget();
+  scene.fboBackCube = CubeTarget();
+
+  scene.colour = BuildProgram("color");
+  scene.fluidBox = Keep(makeUnitCube());
+  scene.fluidBox->placement = scaleMatrix(10, 10, 10);
+  scene.fluidBox->sourceTransform = Mat4();
+  UseProgram(*scene.fluidBox, 0, scene.colour);
+  UseProgram(*scene.fluidBox, 1, scene.colour);
+  SetUpPass(scene.fluidBackPass, 0, NewNode(scene.fluidBox), scene.sceneCamera2, scene.fboBackCube);
+  SetUpPass(scene.fluidFrontPass, 1, NewNode(scene.fluidBox), scene.sceneCamera2, scene.fboFrontCube);
+  scene.fluid = std::make_unique<CudaFluid>();
+  scene.fluid->SetCubeFbos(scene.fboFrontCube, scene.fboBackCube);
+
+  scene.rayCasting = BuildProgram("raycasting");
+  scene.volumeTexture = wrapTexture(kTexture3D, scene.fluid->GetVolumeTexture());
+  scene.fluidBox->placement = BoxPlacement();
+
+  scene.rayCastingCube = Keep(makeUnitCube());
+  scene.rayCastingCube->placement = BoxPlacement();
+  scene.rayCastingCube->textures[0] = scene.fboBackCube;
+  scene.rayCastingCube->textures[1] = scene.volumeTexture;
+  scene.smokeSceneDepth = std::make_shared<DepthCopy>();
+  scene.rayCastingCube->textures[2] = scene.smokeSceneDepth;
+  UseProgram(*scene.rayCastingCube, 0, scene.rayCasting);
+  scene.rayCastingCube->customUniforms.resize(1);
+  AddCustomUniform(*scene.rayCastingCube, 0, "smokeTime", kUniformFloat, &scene.renderer->time);
+  AddCustomUniform(*scene.rayCastingCube, 0, "visibleDensity", kUniformFloat, &kVisibleSmokeDensity);
+  AddCustomUniform(*scene.rayCastingCube, 0, "smokeLow", kUniformVec3, &scene.smokeReach.low.x);
+  AddCustomUniform(*scene.rayCastingCube, 0, "smokeHigh", kUniformVec3, &scene.smokeReach.high.x);
+  scene.rayCastingCube->resolveCustomUniforms(0);
+  SetUpPass(scene.fluidRayPass, 0, NewNode(scene.rayCastingCube), scene.sceneCamera2);
+}
+
+}  // namespace lumivane
