@@ -9,6 +9,7 @@
 #include "compute/ArrayStorage.h"
 #include "compute/Device.h"
 #include "compute/MemoryRegistry.h"
+#include "core/ContentVersions.h"
 
 namespace lumivane {
 
@@ -157,6 +158,7 @@ cudaError_t MapBuffer(cudaGraphicsResource& resource) {
     glGetError();  // the failed map's own error; the failure is reported as the status
     return cudaErrorMapBufferObjectFailed;
   }
+  if (resource.flags != cudaGraphicsRegisterFlagsReadOnly) MarkBufferWritten(resource.name);
   resource.mappedPointer = pointer;
   resource.mappedBytes = static_cast<std::size_t>(bytes);
   compute_detail::AddDeviceRange(pointer, resource.mappedBytes,
@@ -192,6 +194,7 @@ void UnmapImage(cudaGraphicsResource& resource) {
   glTexSubImage3D(GL_TEXTURE_3D, 0, 0, 0, 0, static_cast<GLsizei>(staging.width),
                   static_cast<GLsizei>(staging.height), static_cast<GLsizei>(staging.depth),
                   resource.pixelFormat, GL_FLOAT, staging.data.get());
+  MarkTextureWritten(resource.name);
 }
 
 cudaError_t MapOne(cudaGraphicsResource& resource) {

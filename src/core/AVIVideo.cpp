@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/Console.h"
+#include "core/ContentVersions.h"
 #include "core/PrintableText.h"
 
 namespace lumivane {
@@ -42,6 +43,7 @@ bool AVIVideo::Open(const std::string& path) {
     ReportDamageOnce();
   }
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, width, height, 0, GL_BGR, GL_UNSIGNED_BYTE, targetPixels.data());
+  MarkTextureWritten(firstName);
   glBindTexture(GL_TEXTURE_2D, 0);
   return true;
 }
@@ -49,6 +51,7 @@ bool AVIVideo::Open(const std::string& path) {
 void AVIVideo::Upload() const {
   glBindTexture(GL_TEXTURE_2D, firstName);
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_BGR, GL_UNSIGNED_BYTE, targetPixels.data());
+  MarkTextureWritten(firstName);
   glBindTexture(GL_TEXTURE_2D, 0);
 }
 

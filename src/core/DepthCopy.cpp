@@ -1,5 +1,7 @@
 #include "core/DepthCopy.h"
 
+#include "core/ContentVersions.h"
+
 namespace lumivane {
 
 DepthCopy::DepthCopy() : Texture(kTexture2D) {
@@ -24,6 +26,7 @@ void DepthCopy::copyFrom(GLuint framebuffer, int width_, int height_) {
                  nullptr);
   }
   glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
+  MarkTextureWritten(firstName);
   glBindTexture(GL_TEXTURE_2D, 0);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
 }

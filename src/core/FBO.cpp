@@ -1,6 +1,9 @@
 #include "core/FBO.h"
 
+#include <algorithm>
+
 #include "core/Console.h"
+#include "core/ContentVersions.h"
 
 namespace lumivane {
 
@@ -85,6 +88,14 @@ FBO::~FBO() {
     if (fbo != 0) glDeleteFramebuffers(1, &fbo);
 }
 
+std::vector<GLuint> FBO::writtenTextures() const {
+  const bool second = doubleBuffered && current != 0;
+  std::vector<GLuint> names{second ? secondName : firstName, second ? secondDepthTexture : depthTexture};
+  for (const TexturePtr& extra : extraColourTextures) names.push_back(extra->firstName);
+  names.erase(std::remove(names.begin(), names.end(), 0u), names.end());
+  return names;
+}
+
 GLuint FBO::newTexture(GLenum imageFormat, GLenum sourceFormat, float maxAnisotropy) const {
   GLuint texture = 0;
   glGenTextures(1, &texture);
@@ -98,6 +109,7 @@ GLuint FBO::newTexture(GLenum imageFormat, GLenum sourceFormat, float maxAnisotr
   glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(imageFormat), width, height, 0, sourceFormat,
                GL_FLOAT, nullptr);
   if (mipmapMode == 1 || mipmapMode == 2) glGenerateMipmap(GL_TEXTURE_2D);
+  MarkTextureWritten(texture);
   return texture;
 }
 

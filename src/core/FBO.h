@@ -22,6 +22,8 @@ class FBO : public Texture {
   GLuint writtenFramebuffer() const {
     return doubleBuffered && current != 0 ? secondFramebuffer : framebuffer;
   }
+  // The colour and depth textures a pass writes through writtenFramebuffer().
+  std::vector<GLuint> writtenTextures() const;
   // Attach a face of this target's depth and written colour cube maps to the bound framebuffer.
   void attachCubeFace(int face) const;
   // Attach a slice of this target's written 3D colour texture to the bound framebuffer.

@@ -1,6 +1,7 @@
 #include "core/FBOCubeMap.h"
 
 #include "core/Console.h"
+#include "core/ContentVersions.h"
 
 namespace lumivane {
 
@@ -16,6 +17,7 @@ GLuint NewCubeMap(GLenum internalFormat, GLenum sourceFormat, GLenum type) {
     glTexImage2D(static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face), 0,
                  static_cast<GLint>(internalFormat), FBOCubeMap::kFaceSize, FBOCubeMap::kFaceSize,
                  0, sourceFormat, type, nullptr);
+  MarkTextureWritten(texture);
   return texture;
 }
 

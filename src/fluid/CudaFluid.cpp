@@ -1,6 +1,7 @@
 #include "fluid/CudaFluid.h"
 
 #include "core/Console.h"
+#include "core/ContentVersions.h"
 #include "fluid/CubicFilter.h"
 #include "fluid/Cuda.h"
 #include "fluid/volumeRender_kernel.h"
@@ -96,6 +97,7 @@ void CudaFluid::CreateVolumeTexture() {
   glTexImage3D(GL_TEXTURE_3D, 0, GL_R32F, static_cast<GLsizei>(res.width),
                static_cast<GLsizei>(res.height), static_cast<GLsizei>(res.depth), 0, GL_RED,
                GL_FLOAT, nullptr);
+  MarkTextureWritten(volumeTexture);
   cudaSafeCall(cudaGraphicsGLRegisterImage(&volumeResource, volumeTexture, GL_TEXTURE_3D,
                                            cudaGraphicsRegisterFlagsWriteDiscard));
   cudaSafeCall(cudaMalloc(&exportBuffer, res.width * res.height * res.depth * sizeof(float)));

@@ -4,6 +4,7 @@
 #include <GLFW/glfw3.h>
 
 #include "core/Console.h"
+#include "core/ContentVersions.h"
 #include "core/GlBufferDeletion.h"
 #include "fluid/Cuda.h"
 
@@ -53,6 +54,7 @@ void CudaArray<T>::CreateGlBuffers() {
     glBindBuffer(GL_ARRAY_BUFFER, name);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(Bytes(count)), hostPtr.get(),
                  GL_DYNAMIC_DRAW);
+    MarkBufferWritten(name);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     bufferId[buffer] = name;
     cudaSafeCall(

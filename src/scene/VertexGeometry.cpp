@@ -1,6 +1,7 @@
 #include "scene/VertexGeometry.h"
 
 #include "core/Console.h"
+#include "core/ContentVersions.h"
 #include "core/GlBufferDeletion.h"
 #include "core/GlDiagnostics.h"
 #include "scene/SemanticCodes.h"
@@ -30,6 +31,7 @@ GLuint NewArrayBuffer(const std::vector<T>& stream, GLuint attribute, int compon
   glBindBuffer(GL_ARRAY_BUFFER, buffer);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(stream.size() * sizeof(T)), stream.data(),
                GL_DYNAMIC_DRAW);
+  MarkBufferWritten(buffer);
   glVertexAttribPointer(attribute, components, GL_FLOAT, GL_FALSE, 0, nullptr);
   glEnableVertexAttribArray(attribute);
   return buffer;
@@ -123,6 +125,7 @@ void VertexGeometry::buildBuffers() {
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ownBuffer(indexBuffer));
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
                indices.data(), GL_DYNAMIC_DRAW);
+  MarkBufferWritten(indexBuffer);
   arrayBindings.elementBuffer = indexBuffer;
   CheckGLError();
   glBindVertexArray(0);
