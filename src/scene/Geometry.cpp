@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/Shader.h"
+#include "scene/AnimationSource.h"
 #include "scene/SceneNode.h"
 
 namespace lumivane {
@@ -36,6 +37,10 @@ void Geometry::setShader(Shader* shader, int passIndex) {
 Shader* Geometry::shaderFor(int passIndex) const {
   return passIndex >= 0 && passIndex < static_cast<int>(shaders.size()) ? shaders[passIndex]
                                                                          : nullptr;
+}
+
+Mat4 Geometry::modelAt(float time) const {
+  return fbxSource ? placement * fbxSource->animatedSourceTransform(time) : placement * sourceTransform;
 }
 
 void Geometry::resolveAttributes(int passIndex, const NameMap& names) {

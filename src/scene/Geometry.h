@@ -37,6 +37,8 @@ class Geometry {
 
   // Null when the pass index has no program.
   Shader* shaderFor(int passIndex) const;
+  // The model matrix drawn at scene time `time`: the animation's transform when there is one.
+  Mat4 modelAt(float time) const;
 
   std::vector<Shader*> shaders;  // not owned
   Mat4 placement;

@@ -5,15 +5,16 @@
 #include <algorithm>
 
 #include "core/Console.h"
+#include "core/ContentVersions.h"
 #include "core/FBO.h"
 #include "core/GlBufferDeletion.h"
 #include "core/GlDiagnostics.h"
 #include "core/Shader.h"
-#include "scene/AnimationSource.h"
 #include "scene/Camera.h"
 #include "scene/Geometry.h"
 #include "scene/Light.h"
 #include "scene/PassObserver.h"
+#include "scene/PerPass.h"
 #include "scene/RenderPass.h"
 #include "scene/SceneNode.h"
 #include "scene/SemanticCodes.h"
@@ -82,16 +83,37 @@ bool IsLayered(const FBO* target) {
   return target && (target->kind == kTexture3D || target->kind == kTextureCubeMap);
 }
 
+struct LayerRange {
+  int first, count;
+};
+
+LayerRange LayersDrawn(const RenderPass& pass, const FBO& target) {
+  const int first = std::clamp(pass.firstLayer, 0, target.layerCount);
+  const int left = target.layerCount - first;
+  return {first, pass.layerCount > 0 ? std::min(pass.layerCount, left) : left};
+}
+
+// Whether a clear at the start of a pass leaves nothing of the target's earlier contents: cube
+// faces are cleared whenever drawn, 2D targets when the renderer clears on pass, and only while
+// no mask or scissor keeps part of the target from the clear.
+bool ClearsWhatItDraws(const FBO& target, bool clearOnPass) {
+  const bool clears = target.kind == kTextureCubeMap || (target.kind == kTexture2D && clearOnPass);
+  if (!clears || glIsEnabled(GL_SCISSOR_TEST)) return false;
+  GLboolean depthMask = GL_FALSE;
+  glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+  if (!depthMask) return false;
+  for (GLuint buffer = 0; buffer < target.drawBuffers.size(); ++buffer) {
+    GLboolean mask[4] = {};
+    glGetBooleani_v(GL_COLOR_WRITEMASK, buffer, mask);
+    if (!(mask[0] && mask[1] && mask[2] && mask[3])) return false;
+  }
+  return true;
+}
+
 // The view of layer i: the cube face's when the camera renders cube faces.
 const Mat4& LayerView(const Camera& camera, int layer) {
   const bool hasFace = layer >= 0 && layer < static_cast<int>(camera.cubeFaceViews.size());
   return camera.useCubeFaceViews && hasFace ? camera.cubeFaceViews[layer] : camera.view;
-}
-
-template <typename T>
-const T* PerPass(const std::vector<T>& perPass, int passIndex) {
-  return passIndex >= 0 && passIndex < static_cast<int>(perPass.size()) ? &perPass[passIndex]
-                                                                         : nullptr;
 }
 
 // What each attribute location of the pass's program reads from the geometry.
@@ -144,6 +166,7 @@ void RendererOpenGL::loadTransferTexture(const TransferTexturePtr& texture) {
                texture->texels.data());
   PrintLine("Load TransferTexture::TransferTexturePtr 4");
   texture->firstName = name;
+  MarkTextureWritten(name);
   checkErrors();
   glBindTexture(GL_TEXTURE_1D, 0);
 }
@@ -164,6 +187,7 @@ void RendererOpenGL::loadTexture(const TexturePtr& texture) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, kMissingImagePixel);
   }
   texture->firstName = name;
+  MarkTextureWritten(name);
   checkErrors();
 }
 
@@ -183,15 +207,24 @@ void RendererOpenGL::unbindTexture(const TexturePtr& texture, int unit) {
 
 void RendererOpenGL::renderPass(RenderPass* pass) {
   if (!pass) return;
+  const FBOPtr target = pass->firstTarget();
+  const bool drawsIntoTarget = pass->drawsIntoTarget();
+  PassInputs inputs;
+  if (keptTargets_.enabled()) {
+    // Nothing reaches the target while rasterizing is discarded.
+    const bool writesNothing = glIsEnabled(GL_RASTERIZER_DISCARD);
+    if (drawsIntoTarget && !writesNothing) inputs = PassInputs(*pass, *this);
+    if (writesNothing || (drawsIntoTarget && keptTargets_.holds(*pass, inputs, *target))) {
+      keepTarget(*pass, drawsIntoTarget ? target.get() : nullptr);
+      return;
+    }
+  }
   if (passObserver_) passObserver_->passBegins(*pass);
   currentPass = pass;
   resetPassState();
-  const Camera* camera = pass->camera;
-  glViewport(0, 0, camera ? camera->width : windowWidth, camera ? camera->height : windowHeight);
+  setViewport(*pass);
 
-  const FBOPtr target = pass->firstTarget();
   passTarget_ = target.get();
-  const bool drawsIntoTarget = pass->drawsIntoTarget();
   if (drawsIntoTarget) {
     bindTarget(*target);
   } else {
@@ -206,8 +239,30 @@ void RendererOpenGL::renderPass(RenderPass* pass) {
 
   resetPassState();
   passTarget_ = nullptr;
-  if (drawsIntoTarget) finishTarget(*target);
+  if (drawsIntoTarget) {
+    keptTargets_.drawn(*pass, std::move(inputs), *target, ClearsWhatItDraws(*target, clearOnPass));
+    finishTarget(*target);
+  }
   if (passObserver_) passObserver_->passEnds(*pass);
+}
+
+void RendererOpenGL::setViewport(const RenderPass& pass) {
+  const Camera* camera = pass.camera;
+  glViewport(0, 0, camera ? camera->width : windowWidth, camera ? camera->height : windowHeight);
+}
+
+// Leaves the GL state and the geometries' model matrices as a drawing would, without drawing.
+void RendererOpenGL::keepTarget(RenderPass& pass, FBO* target) {
+  currentPass = &pass;
+  setViewport(pass);
+  const int walks = IsLayered(target) ? LayersDrawn(pass, *target).count : 1;
+  drawing_ = false;
+  for (int walk = 0; walk < walks; ++walk) drawNode(pass.root);
+  drawing_ = true;
+  if (target)
+    finishTarget(*target);
+  else
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void RendererOpenGL::bindTarget(const FBO& target) {
@@ -221,9 +276,8 @@ void RendererOpenGL::bindTarget(const FBO& target) {
 // draw, which a tiling rasterizer pays for with a flush. Every cube face drawn is cleared first,
 // whatever clearOnPass says.
 void RendererOpenGL::drawLayers(const RenderPass& pass, FBO& target) {
-  const int first = std::clamp(pass.firstLayer, 0, target.layerCount);
-  const int count = pass.layerCount > 0 ? std::min(pass.layerCount, target.layerCount - first) : target.layerCount - first;
-  for (int layer = first; layer < first + count; ++layer) {
+  const LayerRange layers = LayersDrawn(pass, target);
+  for (int layer = layers.first; layer < layers.first + layers.count; ++layer) {
     if (target.kind == kTextureCubeMap) {
       target.attachCubeFace(layer);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -263,7 +317,6 @@ void RendererOpenGL::drawNode(SceneNode* node) {
   Geometry& geometry = *node->geometry;
   currentGeometry = &geometry;
   objectStartTime = geometry.startTime;
-  model = geometry.placement * geometry.sourceTransform;
   drawGeometry();
   for (SceneNode* child : node->children) drawNode(child);
 }
@@ -272,8 +325,7 @@ void RendererOpenGL::drawGeometry() {
   Geometry& geometry = *currentGeometry;
   const int passIndex = currentPass->passIndex;
   objectTime = std::max(time - objectStartTime, 0.0f);
-  if (geometry.fbxSource)
-    model = geometry.placement * geometry.fbxSource->animatedSourceTransform(time);
+  model = geometry.modelAt(time);
   geometry.currentModel = model;
   if (passIndex < 0) {  // no geometry has a program, or an old model matrix, for it
     reportUndrawable(geometry, passIndex);
@@ -283,7 +335,7 @@ void RendererOpenGL::drawGeometry() {
     geometry.oldModel.resize(passIndex + 1);
   oldModel = geometry.oldModel[passIndex];
 
-  if (useProgramFor(geometry)) {
+  if (drawing_ && useProgramFor(geometry)) {
     setUniforms(geometry);
     checkErrors();
     bindGeometryTextures(geometry);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Math.h"
+#include "scene/KeptTargets.h"
 #include "scene/Renderer.h"
 
 struct GLFWwindow;
@@ -29,6 +30,10 @@ struct SceneNode;
 // Within a pass it only changes GL state that differs from what the previous draw left (program,
 // textures per unit, vertex-array bindings); at the end of the pass it unbinds all of it, so
 // outside a pass the state is that of a draw-by-draw renderer.
+//
+// A pass into a target that still holds what the pass would draw from its inputs (KeptTargets),
+// and a pass drawn while rasterizing is discarded, only walk their tree for what a drawing
+// leaves besides pixels: each geometry's current and old model matrices.
 class RendererOpenGL : public Renderer {
  public:
   void clearColour() override;
@@ -72,6 +77,8 @@ class RendererOpenGL : public Renderer {
     GLuint name;
   };
 
+  void setViewport(const RenderPass& pass);
+  void keepTarget(RenderPass& pass, FBO* target);
   void bindTarget(const FBO& target);
   void finishTarget(FBO& target);
   void drawLayers(const RenderPass& pass, FBO& target);
@@ -102,6 +109,8 @@ class RendererOpenGL : public Renderer {
   int activeUnit_ = -1;
   std::vector<UnitBinding> boundUnits_, nextUnits_;
   std::set<const Geometry*> reportedUndrawable_;
+  KeptTargets keptTargets_;
+  bool drawing_ = true;  // false while a kept pass walks its tree without drawing
 };
 
 }  // namespace lumivane
