@@ -51,6 +51,7 @@ struct SceneObjects {
   FBOPtr fboScene, fboBloom800, fboBloom400, fboBloom200, fboBloom100;
   FBOPtr fboBloomTmp800, fboBloomTmp400, fboBloomTmp200, fboBloomTmp100;
   FBOPtr fboMotionBlur, fboShadow, fboDofBlur;
+  FBOPtr fboShadowUnblurred;  // the shadow pass's moments, read by the first blur
   FBOCubeMapPtr cubeScene, cubeConverted;
   FBOPtr fboFrontCube, fboBackCube;
 

@@ -151,7 +151,7 @@ void CompleteMainPass2() {
 
 void CompleteShadowPass() {
   SceneObjects& scene = Scene();
-  SetUpPass(scene.shadowPass, 1, scene.rootShadowCasters, scene.lightCamera, scene.fboShadow);
+  SetUpPass(scene.shadowPass, 1, scene.rootShadowCasters, scene.lightCamera, scene.fboShadowUnblurred);
 }
 
 void LoadVideoScreen() {

@@ -39,6 +39,9 @@ void CreateRendererAndTargets() {
   scene.fboMotionBlur = Target(800, GL_RGBA16F, GL_LINEAR, 2);
   // The shadow map holds two moments, and every reader fetches level-0 texels: two float
   // channels and no mipmaps give the same values at a fraction of the writes.
+  // The blur never reads its own output back: while the casters and the light stand still its
+  // input stays the same and its result can be kept.
+  scene.fboShadowUnblurred = Target(1024, GL_RG32F, GL_LINEAR);
   scene.fboShadow = std::make_shared<FBO>(1024, 1024, true, GL_RG32F, GL_LINEAR, GL_LINEAR, 0, 1);
 }
 
