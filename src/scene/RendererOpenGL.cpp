@@ -252,7 +252,9 @@ void RendererOpenGL::setViewport(const RenderPass& pass) {
 }
 
 // Leaves the GL state and the geometries' model matrices as a drawing would, without drawing.
+// The observer still sees the pass, so a profile counts it, at what keeping it costs.
 void RendererOpenGL::keepTarget(RenderPass& pass, FBO* target) {
+  if (passObserver_) passObserver_->passBegins(pass);
   currentPass = &pass;
   setViewport(pass);
   const int walks = IsLayered(target) ? LayersDrawn(pass, *target).count : 1;
@@ -263,6 +265,7 @@ void RendererOpenGL::keepTarget(RenderPass& pass, FBO* target) {
     finishTarget(*target);
   else
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (passObserver_) passObserver_->passEnds(pass);
 }
 
 void RendererOpenGL::bindTarget(const FBO& target) {
