@@ -1,7 +1,9 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -700,6 +702,152 @@ TEST_F(RendererTest, EachDrawSeesOnlyItsOwnTextures) {
   FBOPtr target = target2D();
   draw(root, target);
   ExpectNear(test::ReadTexture2D(target->firstName)[0], {0.25f, 0, 0, 1}, 1e-6f, "unbound unit");
+}
+
+// --- kept targets --------------------------------------------------------------------------------
+
+// Paint put into a target behind the renderer's back: a pass that keeps its target leaves it,
+// a pass that draws covers it.
+const Vec4 kPaint{0.9f, 0.1f, 0.9f, 1};
+
+void Paint(const FBO& target) {
+  Vec4 clearColour;
+  glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour.data());
+  glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+  glClearColor(kPaint.x, kPaint.y, kPaint.z, kPaint.w);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glClearColor(clearColour.x, clearColour.y, clearColour.z, clearColour.w);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+bool ShowsPaint(const FBO& target) {
+  for (const Vec4& texel : test::ReadTexture2D(target.firstName))
+    if (texel.x == kPaint.x && texel.y == kPaint.y && texel.z == kPaint.z && texel.w == kPaint.w) return true;
+  return false;
+}
+
+// A flat quad whose colour is a custom uniform, under a quad that samples a texture drawn by
+// another pass: every kind of input a pass has.
+struct KeptScene {
+  VertexGeometry* sourceQuad = nullptr;
+  VertexGeometry* flat = nullptr;
+  VertexGeometry* reader = nullptr;
+  SceneNode* root = nullptr;
+  RenderPass sourcePass;
+  FBOPtr source, target;
+  CustomUniform colour;
+  float colourValue[4] = {0.2f, 0.4f, 0.6f, 1};
+};
+
+class KeptTargetTest : public RendererTest {
+ protected:
+  void SetUp() override {
+    RendererTest::SetUp();
+    scene.source = target2D();
+    scene.target = target2D();
+    scene.sourceQuad = &flatQuad({0.5f, 0.25f, 1, 1});
+    scene.sourcePass.root = &node(scene.sourceQuad);
+    scene.sourcePass.camera = &camera;
+    scene.sourcePass.setTarget(scene.source);
+    renderer.renderPass(&scene.sourcePass);
+
+    scene.flat = &quad("flat", {{"mvp_matrx", kUniformModelViewProjection}});
+    scene.colour.type = kUniformVec4;
+    scene.colour.name = "materialDiffuseColor";
+    scene.colour.value = scene.colourValue;
+    scene.flat->customUniforms.resize(1);
+    scene.flat->customUniforms[0].push_back(&scene.colour);
+    scene.flat->resolveCustomUniforms(0);
+    scene.reader = &quad("accumulate", {{"tex0", kUniformTextureUnit0}});
+    scene.reader->textures[0] = scene.source;
+    scene.reader->placement = translationMatrix(0.5f, 0, 0) * scaleMatrix(0.5f, 1, 1);
+    scene.root = &node(scene.flat);
+    scene.root->addChild(&node(scene.reader));
+  }
+  // Draws (twice: the first drawing also gives each geometry its old model matrix), changes,
+  // paints the target and draws again: true when the last drawing kept the paint.
+  bool keptAfter(const std::function<void()>& change, const std::function<void()>& undo = {}) {
+    draw(*scene.root, scene.target);
+    draw(*scene.root, scene.target);
+    change();
+    Paint(*scene.target);
+    draw(*scene.root, scene.target);
+    if (undo) undo();
+    return ShowsPaint(*scene.target);
+  }
+
+  KeptScene scene;
+};
+
+TEST_F(KeptTargetTest, APassDrawnAgainFromTheSameInputsKeepsItsTarget) {
+  EXPECT_TRUE(keptAfter([] {}));
+  Paint(*scene.target);
+  renderer.renderPass(&scene.sourcePass);
+  draw(*scene.root, scene.target);
+  EXPECT_TRUE(ShowsPaint(*scene.target)) << "a kept source keeps its reader's target too";
+}
+
+TEST_F(KeptTargetTest, AnyChangedInputDrawsAgain) {
+  struct Change {
+    const char* what;
+    std::function<void()> change, undo;
+  };
+  const Change changes[] = {
+      {"the camera moved", [&] { camera.view = translationMatrix(0.25f, 0, 0); }, [&] { camera.view = Mat4(); }},
+      {"the light moved", [&] { light.position = {1, 2, 3}; }, [&] { light.position = {}; }},
+      {"a geometry moved", [&] { scene.reader->placement = Mat4(); }, {}},
+      {"its material changed", [&] { scene.flat->material->ambient = {0, 0, 1, 1}; }, {}},
+      {"a custom uniform's value changed", [&] { scene.colourValue[1] = 0.5f; }, {}},
+      {"a sampled texture was drawn anew", [&] {
+         scene.sourceQuad->material->diffuse = {0, 1, 0, 1};
+         renderer.renderPass(&scene.sourcePass);
+       }, {}},
+      {"another pass drew into its target", [&] {
+         RenderPass other = scene.sourcePass;
+         other.setTarget(scene.target);
+         renderer.renderPass(&other);
+       }, {}},
+      {"blending was switched on", [] { glEnable(GL_BLEND); }, [] { glDisable(GL_BLEND); }},
+      {"culling changed", [] { glEnable(GL_CULL_FACE); }, [] { glDisable(GL_CULL_FACE); }},
+      {"the clear colour changed", [&] { renderer.setClearColour(0, 0, 0, 1); },
+       [&] { renderer.setClearColour(0, 0, 0, 0); }},
+      {"it no longer clears", [&] { renderer.clearOnPass = false; }, [&] { renderer.clearOnPass = true; }},
+      {"it draws other layers", [&] { pass.layerCount = 1; }, [&] { pass.layerCount = 0; }},
+  };
+  for (const Change& change : changes) EXPECT_FALSE(keptAfter(change.change, change.undo)) << change.what;
+}
+
+TEST_F(KeptTargetTest, AfterAKeptPassTheModelMatricesAreThoseADrawingLeaves) {
+  draw(*scene.root, scene.target);
+  scene.reader->placement = translationMatrix(0.5f, 0, 0);
+  draw(*scene.root, scene.target);
+  const Mat4 moved = scene.reader->placement * scene.reader->sourceTransform;
+  draw(*scene.root, scene.target);
+  ExpectNear(scene.reader->currentModel, moved, "current model");
+  ExpectNear(scene.reader->oldModel[0], moved, "old model");
+}
+
+TEST_F(KeptTargetTest, UnderRasterizerDiscardAPassWritesNothingButItsModelMatrices) {
+  draw(*scene.root, scene.target);
+  Paint(*scene.target);
+  scene.reader->placement = translationMatrix(0.5f, 0, 0);
+  glEnable(GL_RASTERIZER_DISCARD);
+  draw(*scene.root, scene.target);
+  glDisable(GL_RASTERIZER_DISCARD);
+  EXPECT_TRUE(ShowsPaint(*scene.target));
+  ExpectNear(scene.reader->oldModel[0], scene.reader->placement * scene.reader->sourceTransform, "old model");
+}
+
+TEST_F(KeptTargetTest, TheEnvironmentSwitchDrawsEveryPass) {
+  setenv("LUMIVANE_DRAW_EVERY_PASS", "1", 1);
+  RendererOpenGL drawingEveryPass;
+  unsetenv("LUMIVANE_DRAW_EVERY_PASS");
+  pass.root = scene.root;
+  pass.setTarget(scene.target);
+  drawingEveryPass.renderPass(&pass);
+  Paint(*scene.target);
+  drawingEveryPass.renderPass(&pass);
+  EXPECT_FALSE(ShowsPaint(*scene.target));
 }
 
 // --- error check -------------------------------------------------------------------------------
