@@ -4,8 +4,6 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
-#include <optional>
-#include <utility>
 #include <vector>
 
 #include "app/timeline/FrameClock.h"
@@ -74,40 +72,26 @@ void DrawBlurredShadowMap() {
   scene.renderer->renderPass(&scene.shadowBlurPass1);
 }
 
-// Each geometry's old model matrix for one pass index (what motion blur compares against), as
-// a drawing of the tree found it; put back when the object goes.
-class KeptOldModels {
- public:
-  KeptOldModels(const SceneNode* root, int passIndex) : passIndex_(passIndex) { keep(root); }
-  ~KeptOldModels() {
-    for (const auto& [geometry, oldModel] : kept_) geometry->oldModel[passIndex_] = oldModel;
-  }
-  KeptOldModels(const KeptOldModels&) = delete;
-  KeptOldModels& operator=(const KeptOldModels&) = delete;
-
- private:
-  void keep(const SceneNode* node) {
-    if (!node || !node->geometry) return;
-    if (static_cast<int>(node->geometry->oldModel.size()) > passIndex_)
-      kept_.emplace_back(node->geometry, node->geometry->oldModel[passIndex_]);
-    for (const SceneNode* child : node->children) keep(child);
-  }
-
-  int passIndex_;
-  std::vector<std::pair<Geometry*, Mat4>> kept_;
-};
+// As a drawing of the tree would: the current model matrix becomes the old one for the pass index.
+void RenewOldModels(const SceneNode* node, int passIndex) {
+  if (!node || !node->geometry) return;
+  std::vector<Mat4>& oldModel = node->geometry->oldModel;
+  if (static_cast<int>(oldModel.size()) <= passIndex) oldModel.resize(passIndex + 1);
+  oldModel[passIndex] = node->geometry->currentModel;
+  for (const SceneNode* child : node->children) RenewOldModels(child, passIndex);
+}
 
 // The sphere's cube map is renewed every fourth frame; its six faces are spread over those four
-// frames (two, two, one, one) so that no frame pays for all of them. Only the first of the four
-// renews the old model matrices through this pass, as the one drawing of all six faces did.
+// frames (two, two, one, one) so that no frame pays for all of them. The first of the four also
+// renews the main pass's old model matrices, as the faces drawn with the main pass's programs
+// did: motion blur's velocities keep that rhythm.
 void DrawEnvironmentFaces(RenderPass& pass, int frame) {
   static constexpr int kFirstFace[] = {0, 2, 4, 5};
   static constexpr int kFaceCount[] = {2, 2, 1, 1};
   pass.firstLayer = kFirstFace[frame % 4];
   pass.layerCount = kFaceCount[frame % 4];
-  std::optional<KeptOldModels> kept;
-  if (frame % 4 != 0) kept.emplace(pass.root, pass.passIndex);
   Scene().renderer->renderPass(&pass);
+  if (frame % 4 == 0) RenewOldModels(pass.root, Scene().mainPass2.passIndex);
 }
 
 void DrawSceneOne(float sceneTime) {

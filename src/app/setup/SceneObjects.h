@@ -30,6 +30,9 @@ struct ProgramInterface;
 
 using FBOCubeMapPtr = std::shared_ptr<FBOCubeMap>;
 
+// The pass index of the sphere's cube faces: scene 2 as its reflection shows it.
+constexpr int kReflectionPassIndex = 2;
+
 // A built program with the interface its objects are resolved against.
 struct Program {
   Shader* shader = nullptr;
@@ -64,7 +67,7 @@ struct SceneObjects {
   FbxCameraLink sceneCamera1Link, sceneCamera2Link;
 
   // Programs (the default program is the entry point's; `defaultProgram` points to it).
-  Program defaultProgram, lightmap, passTexture, shadow, shadowBlur, skeletonMotion, shadowSkeleton,
+  Program defaultProgram, lightmap, lightmapReflected, passTexture, shadow, shadowBlur, skeletonMotion, shadowSkeleton,
       parallax, transparency, motionBlur, debugShading, environment, drawDepth, particle,
       depthOfFieldBlur, depthOfField, bloomDownsample, bloomCombine, envNormal, colour, rayCasting;
 

@@ -46,12 +46,31 @@ void LoadSphere() {
   scene.sphere = sphere;
 }
 
+// The program a geometry of scene 2 has in its reflection: the light-mapped surfaces one that
+// leaves out what the sphere cannot show, the others their own.
+const Program* ReflectionProgram(const Geometry& geometry) {
+  SceneObjects& scene = Scene();
+  const Shader* own = geometry.shaderFor(0);
+  if (own == scene.lightmap.shader) return &scene.lightmapReflected;
+  for (const Program* program : {&scene.skeletonMotion, &scene.parallax, &scene.environment, &scene.defaultProgram})
+    if (own == program->shader) return program;
+  return nullptr;
+}
+
+void UseReflectionPrograms(const SceneNode* node) {
+  if (!node || !node->geometry) return;
+  if (const Program* program = ReflectionProgram(*node->geometry))
+    UseProgram(*node->geometry, kReflectionPassIndex, *program);
+  for (const SceneNode* child : node->children) UseReflectionPrograms(child);
+}
+
 }  // namespace
 
 void BuildEnvironmentPrograms() {
   SceneObjects& scene = Scene();
   scene.debugShading = BuildProgram("debug_shading");
   scene.environment = BuildProgram("environment");
+  scene.lightmapReflected = BuildProgram("lightmap_reflected");
 }
 
 void SetUpEnvironmentMapping() {
@@ -62,7 +81,7 @@ void SetUpEnvironmentMapping() {
   SetUpCubeCamera(scene.cubeCameraFigure, kFigurePosition);
 
   scene.cubeScene = std::make_shared<FBOCubeMap>();
-  SetUpPass(scene.envCubePass2, 0, scene.rootScene2, scene.cubeCameraSphere, scene.cubeScene);
+  SetUpPass(scene.envCubePass2, kReflectionPassIndex, scene.rootScene2, scene.cubeCameraSphere, scene.cubeScene);
   SetUpPass(scene.envCubePass1, 0, scene.rootScene1, scene.cubeCameraFigure, scene.cubeScene);
 
   scene.envNormal = BuildProgram("env_normal");
@@ -76,6 +95,7 @@ void SetUpEnvironmentMapping() {
 
   PrintLine("Start ENVIRONMENT MAPPING");
   LoadSphere();
+  UseReflectionPrograms(scene.rootScene2);
   CheckSetupErrors();
 }
 
