@@ -21,7 +21,9 @@
 #include "app/setup/SceneSetup.h"
 #include "core/CutilTimer.h"
 #include "core/Shader.h"
+#include "scene/Geometry.h"
 #include "scene/RendererOpenGL.h"
+#include "scene/SceneNode.h"
 #include "support/ConsoleCapture.h"
 #include "support/GlTestContext.h"
 
@@ -149,6 +151,30 @@ TEST_F(DemoSceneTest, EveryPassHasARootACameraAndTheLight) {
   EXPECT_EQ(scene.shadowPass.passIndex, 1);
   EXPECT_EQ(scene.shadowBlurPass1.passIndex, 1);
   EXPECT_EQ(scene.fluidFrontPass.passIndex, 1);
+}
+
+// Every geometry of scene 2 in its reflection: the light-mapped ones with the program that leaves
+// out shadow, highlight and velocity, the others with their own program.
+void ExpectReflectionPrograms(const SceneNode* node, std::set<const Shader*>& seen) {
+  if (!node || !node->geometry) return;
+  SceneObjects& scene = Scene();
+  const Geometry& geometry = *node->geometry;
+  const Shader* own = geometry.shaderFor(0);
+  const Shader* reflected = geometry.shaderFor(kReflectionPassIndex);
+  EXPECT_NE(reflected, nullptr);
+  EXPECT_EQ(reflected, own == scene.lightmap.shader ? scene.lightmapReflected.shader : own);
+  seen.insert(reflected);
+  for (const SceneNode* child : node->children) ExpectReflectionPrograms(child, seen);
+}
+
+TEST_F(DemoSceneTest, TheSphereReflectsSceneTwoWithTheReflectionPrograms) {
+  SceneObjects& scene = Scene();
+  EXPECT_EQ(scene.envCubePass2.passIndex, kReflectionPassIndex);
+  EXPECT_EQ(scene.envCubePass2.root, scene.rootScene2);
+  std::set<const Shader*> seen;
+  ExpectReflectionPrograms(scene.rootScene2, seen);
+  EXPECT_EQ(seen.count(scene.lightmapReflected.shader), 1u);
+  EXPECT_EQ(seen.count(scene.lightmap.shader), 0u);
 }
 
 // What the three main passes (and the glass figure that goes with them) draw into.
