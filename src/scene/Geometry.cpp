@@ -38,6 +38,17 @@ Shader* Geometry::shaderFor(int passIndex) const {
                                                                          : nullptr;
 }
 
+void Geometry::setPlacedByCamera(int passIndex, bool placed) {
+  if (passIndex < 0) return;
+  GrowTo(placesByCamera, passIndex);
+  placesByCamera[passIndex] = placed;
+}
+
+bool Geometry::placedByCamera(int passIndex) const {
+  return passIndex >= 0 && passIndex < static_cast<int>(placesByCamera.size()) &&
+         placesByCamera[passIndex];
+}
+
 void Geometry::resolveAttributes(int passIndex, const NameMap& names) {
   if (passIndex < 0) return;
   ResolveInto(attributeLocations, passIndex, shaderFor(passIndex), names, resolveAttributeLocations);

@@ -26,6 +26,9 @@ struct SceneNode;
 // the semantic codes, binding the textures by unit and the vertex buffers by attribute code.
 // Layered targets (cube maps, 3D textures) draw the whole tree once per layer.
 //
+// A geometry whose program is placed by the camera (Geometry::setPlacedByCamera) and whose box
+// lies wholly outside the pass's view, or the cube face's, is not drawn.
+//
 // Within a pass it only changes GL state that differs from what the previous draw left (program,
 // textures per unit, vertex-array bindings); at the end of the pass it unbinds all of it, so
 // outside a pass the state is that of a draw-by-draw renderer.
@@ -77,6 +80,7 @@ class RendererOpenGL : public Renderer {
   void drawLayers(const RenderPass& pass, FBO& target);
   void drawNode(SceneNode* node);
   void drawGeometry();
+  bool outsideView(const Geometry& geometry) const;
   bool useProgramFor(Geometry& geometry);
   void setUniforms(const Geometry& geometry);
   // Codes a pass without camera or light cannot supply stay unset.
