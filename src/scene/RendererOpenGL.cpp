@@ -185,6 +185,7 @@ void RendererOpenGL::renderPass(RenderPass* pass) {
   if (!pass) return;
   if (passObserver_) passObserver_->passBegins(*pass);
   currentPass = pass;
+  rasterizes_ = !glIsEnabled(GL_RASTERIZER_DISCARD);
   resetPassState();
   const Camera* camera = pass->camera;
   glViewport(0, 0, camera ? camera->width : windowWidth, camera ? camera->height : windowHeight);
@@ -283,7 +284,7 @@ void RendererOpenGL::drawGeometry() {
     geometry.oldModel.resize(passIndex + 1);
   oldModel = geometry.oldModel[passIndex];
 
-  if (!outsideView(geometry) && useProgramFor(geometry)) {
+  if (rasterizes_ && !outsideView(geometry) && useProgramFor(geometry)) {
     setUniforms(geometry);
     checkErrors();
     bindGeometryTextures(geometry);
