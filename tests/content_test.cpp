@@ -97,6 +97,31 @@ TEST_P(ModelModeFile, FirstMeshBecomesTexturedTriangles) {
   }
 }
 
+// Welding equal vertices renumbers them but draws every triangle corner with the same bits as
+// the fully expanded triangles.
+TEST_P(ModelModeFile, SharedVerticesDrawTheExpandedCornersBitForBit) {
+  const auto loader = Load(GetParam().name, false);
+  ASSERT_FALSE(loader->polyMeshes().empty());
+  const PolyMesh& mesh = *loader->polyMeshes().front();
+  const VertexGeometryPtr geometry = loader->getVertexGeometry(mesh);
+  PolyMesh triangulated = mesh;
+  TriangulatePolyMesh(triangulated);
+  const TriangleStreams expanded = ExpandTriangles(triangulated);
+  ASSERT_EQ(geometry->indices.size(), expanded.positions.size());
+  EXPECT_LT(geometry->vertexCount, static_cast<int>(expanded.positions.size()));
+  auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; };
+  for (size_t k = 0; k < geometry->indices.size(); ++k) {
+    const uint32_t v = geometry->indices[k];
+    const Vec4& texCoord = geometry->texCoordSets.at(0)[v];
+    ASSERT_TRUE(same(geometry->positions[v], expanded.positions[k]) &&
+                same(geometry->normals[v], expanded.normals[k]) &&
+                same(Vec2(texCoord.x, texCoord.y), expanded.texCoords[k]) &&
+                same(geometry->texCoordSets.at(1)[v], expanded.binormals[k]) &&
+                same(geometry->texCoordSets.at(2)[v], expanded.tangents[k]))
+        << GetParam().name << ": corner " << k << " (vertex " << v << ") differs";
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Content, ModelModeFile,
                          ::testing::Values(ModelFile{"box.fbx", false, {0}}, ModelFile{"kugel.fbx", false, {0}},
                                            ModelFile{"glass.fbx", true, {0, 4}},

@@ -43,18 +43,26 @@ class ModelMode : public ::testing::Test {
   const PolyMesh& shiny() const { return *loader.polyMeshes().at(1); }
 };
 
-TEST_F(ModelMode, QuadsBecomeSixVerticesEach) {
+// The position drawn at corner k of the triangle list.
+Vec4 CornerPosition(const VertexGeometry& geometry, int k) {
+  return geometry.positions.at(geometry.indices.at(k));
+}
+
+TEST_F(ModelMode, QuadsBecomeTwoTrianglesOfFourVerticesEach) {
   ASSERT_EQ(loader.polyMeshes().size(), 2u);
   EXPECT_EQ(plain().polygonCount, 2);
   EXPECT_EQ(plain().polygonVertexCount, 8);
   EXPECT_EQ(plain().cornerStep, (std::vector<int>{1, 1, 1, -1, 1, 1, 1, -1}));
   const VertexGeometryPtr geometry = loader.getVertexGeometry(plain());
-  EXPECT_EQ(geometry->vertexCount, 12);
   EXPECT_EQ(geometry->indexCount, 12);
+  // The fan repeats the first and the third corner of each quad: they share a vertex.
+  EXPECT_EQ(geometry->vertexCount, 8);
+  EXPECT_EQ(geometry->indices[3], geometry->indices[0]);
+  EXPECT_EQ(geometry->indices[4], geometry->indices[2]);
   // The second quad (1, 4, 5, 2) fans around its first corner: (1, 4, 5) and (1, 5, 2).
-  ExpectNear(geometry->positions[6], {1, 0, 0, 1});
-  ExpectNear(geometry->positions[7], {2, 0, 0, 1});
-  ExpectNear(geometry->positions[11], {1, 1, 0, 1});
+  ExpectNear(CornerPosition(*geometry, 6), {1, 0, 0, 1});
+  ExpectNear(CornerPosition(*geometry, 7), {2, 0, 0, 1});
+  ExpectNear(CornerPosition(*geometry, 11), {1, 1, 0, 1});
   ExpectNear(geometry->sourceTransform, translationMatrix(0, 0, -2));
 }
 
@@ -203,12 +211,12 @@ TEST_F(SkeletonMode, QuadsAreTriangulatedSoTheIndexCountIsReal) {
   const ModelloaderFBX loader(Fixture("materials.fbx"), true);
   ASSERT_EQ(loader.geometries().size(), 2u);
   const VertexGeometry& plain = *loader.geometries()[0];  // two quads
-  EXPECT_EQ(plain.vertexCount, 12);
+  EXPECT_EQ(plain.vertexCount, 8);
   EXPECT_EQ(plain.indexCount, 12);
   // The first quad (0, 1, 2, 3) fans into (0, 1, 2) and (0, 2, 3).
-  ExpectNear(plain.positions[3], {0, 0, 0, 1});
-  ExpectNear(plain.positions[4], {1, 1, 0, 1});
-  ExpectNear(plain.positions[5], {0, 1, 0, 1});
+  ExpectNear(CornerPosition(plain, 3), {0, 0, 0, 1});
+  ExpectNear(CornerPosition(plain, 4), {1, 1, 0, 1});
+  ExpectNear(CornerPosition(plain, 5), {0, 1, 0, 1});
 }
 
 TEST_F(SkeletonMode, MeshWithoutSkinHasNoBones) {

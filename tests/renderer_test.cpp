@@ -410,6 +410,33 @@ TEST_F(RendererTest, OldModelIsKeptPerPassIndex) {
   ExpectNear(read.mat4("oldModelMatrix"), translationMatrix(1, 0, 0), "pass index 0's last");
 }
 
+// Under GL_RASTERIZER_DISCARD every primitive would be thrown away after its vertex work: the
+// pass sends none, yet leaves the old models and the double-buffered target as a drawing would.
+TEST_F(RendererTest, UnderRasterizerDiscardNothingIsSentButThePassStillCounts) {
+  VertexGeometry& probe = quad("probe_matrices", {{"oldModelMatrix", kUniformOldModel}});
+  SceneNode& root = node(&probe);
+  FBOPtr target = target2D(8, true);
+  probe.placement = translationMatrix(1, 0, 0);
+  GLuint query = 0, primitives = 99;
+  glGenQueries(1, &query);
+  glEnable(GL_RASTERIZER_DISCARD);
+  glBeginQuery(GL_PRIMITIVES_GENERATED, query);
+  draw(root, target);
+  glEndQuery(GL_PRIMITIVES_GENERATED);
+  glDisable(GL_RASTERIZER_DISCARD);
+  glGetQueryObjectuiv(query, GL_QUERY_RESULT, &primitives);
+  glDeleteQueries(1, &query);
+  EXPECT_EQ(primitives, 0u);
+  EXPECT_EQ(target->current, 1);
+  EXPECT_EQ(probe.oldModel[0], translationMatrix(1, 0, 0));
+
+  probe.placement = translationMatrix(2, 0, 0);
+  draw(root, target);
+  const UniformReader read{program("probe_matrices").program()};
+  ExpectNear(read.mat4("oldModelMatrix"), translationMatrix(1, 0, 0), "the discarded pass's model");
+  EXPECT_EQ(target->current, 0);
+}
+
 TEST_F(RendererTest, AnimatedGeometryTakesItsModelFromTheAnimationSource) {
   VertexGeometry& probe = quad("probe_matrices", {{"modelMatrix", kUniformModel}});
   const AnimatedSource source;

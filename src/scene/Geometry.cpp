@@ -43,6 +43,17 @@ Mat4 Geometry::modelAt(float time) const {
   return fbxSource ? placement * fbxSource->animatedSourceTransform(time) : placement * sourceTransform;
 }
 
+void Geometry::setPlacedByCamera(int passIndex, bool placed) {
+  if (passIndex < 0) return;
+  GrowTo(placesByCamera, passIndex);
+  placesByCamera[passIndex] = placed;
+}
+
+bool Geometry::placedByCamera(int passIndex) const {
+  return passIndex >= 0 && passIndex < static_cast<int>(placesByCamera.size()) &&
+         placesByCamera[passIndex];
+}
+
 void Geometry::resolveAttributes(int passIndex, const NameMap& names) {
   if (passIndex < 0) return;
   ResolveInto(attributeLocations, passIndex, shaderFor(passIndex), names, resolveAttributeLocations);

@@ -39,8 +39,14 @@ class Geometry {
   Shader* shaderFor(int passIndex) const;
   // The model matrix drawn at scene time `time`: the animation's transform when there is one.
   Mat4 modelAt(float time) const;
+  // Declares that the pass's program places every vertex at projection x view x model x
+  // position (the pass camera's matrices, this geometry's model), so whatever lies wholly
+  // outside that view can be left undrawn.
+  void setPlacedByCamera(int passIndex, bool placed);
+  bool placedByCamera(int passIndex) const;
 
   std::vector<Shader*> shaders;  // not owned
+  std::vector<bool> placesByCamera;  // per pass index, see setPlacedByCamera
   Mat4 placement;
   Mat4 sourceTransform;
   float startTime = 0;

@@ -3,6 +3,7 @@
 #include "core/Console.h"
 #include "scene/FbxCornerStreams.h"
 #include "scene/Skinning.h"
+#include "scene/VertexWelding.h"
 
 namespace lumivane {
 namespace {
@@ -152,8 +153,8 @@ void ModelloaderFBX::loadPolyMesh(const fbx::FbxNode& node, std::map<int, Textur
   polyMeshes_.push_back(std::move(poly));
 }
 
-// Polygons of more than three corners are fanned like model mode's, so every vertex belongs
-// to exactly one drawn triangle and the index count is the real one.
+// Polygons of more than three corners are fanned like model mode's, so the index count is the
+// real one; corners equal in every stream then share one vertex.
 void ModelloaderFBX::loadSkinnedGeometry(const fbx::FbxNode& node, std::map<int, TexturePtr> textures,
                                          MaterialPtr material, const Mat4& sourceTransform) {
   const fbx::FbxMesh& mesh = *node.mesh;
@@ -179,9 +180,16 @@ void ModelloaderFBX::loadSkinnedGeometry(const fbx::FbxNode& node, std::map<int,
   BoneWeights weights = computeBoneWeights(mesh, cornersOfControlPoint, static_cast<int>(positions.size()));
   const int boneCount = mesh.skins.empty() ? 0 : static_cast<int>(mesh.skins.front().clusters.size());
   PrintLine("GEOMETRY MODEL LOADER FBX");
-  auto geometry = std::make_unique<VertexGeometry>(std::move(positions), std::move(normals), texCoords,
-                                                   std::move(weights.indices), std::move(weights.weights),
-                                                   std::move(indices), boneCount);
+  VertexWelding welding(positions.size());
+  welding.compare(positions);
+  welding.compare(normals);
+  welding.compare(texCoords);
+  welding.compare(weights.indices);
+  welding.compare(weights.weights);
+  welding.weld(indices);
+  auto geometry = std::make_unique<VertexGeometry>(
+      welding.kept(positions), welding.kept(normals), welding.kept(texCoords),
+      welding.kept(weights.indices), welding.kept(weights.weights), std::move(indices), boneCount);
   geometry->sourceTransform = sourceTransform;
   geometry->textures = std::move(textures);
   geometry->material = std::move(material);
@@ -199,9 +207,16 @@ VertexGeometryPtr ModelloaderFBX::getVertexGeometry(const PolyMesh& polyMesh) co
   TriangulatePolyMesh(triangulated);
   TriangleStreams streams = ExpandTriangles(triangulated);
   PrintLine("hier bin ich");
-  auto geometry = std::make_unique<VertexGeometry>(std::move(streams.positions), std::move(streams.normals),
-                                                   streams.texCoords, std::move(streams.binormals),
-                                                   std::move(streams.tangents), std::move(streams.indices));
+  VertexWelding welding(streams.positions.size());
+  welding.compare(streams.positions);
+  welding.compare(streams.normals);
+  welding.compare(streams.texCoords);
+  welding.compare(streams.binormals);
+  welding.compare(streams.tangents);
+  welding.weld(streams.indices);
+  auto geometry = std::make_unique<VertexGeometry>(
+      welding.kept(streams.positions), welding.kept(streams.normals), welding.kept(streams.texCoords),
+      welding.kept(streams.binormals), welding.kept(streams.tangents), std::move(streams.indices));
   geometry->placement = polyMesh.placement;
   geometry->sourceTransform = polyMesh.sourceTransform;
   geometry->textures = polyMesh.textures;

@@ -23,7 +23,7 @@ class ModelloaderFBX {
   ModelloaderFBX& operator=(const ModelloaderFBX&) = delete;
   ~ModelloaderFBX();
 
-  // Triangulated, expanded to three vertices per triangle; needs a current GL context.
+  // Triangulated, corners equal in every stream sharing one vertex; needs a current GL context.
   VertexGeometryPtr getVertexGeometry(const PolyMesh& polyMesh) const;
 
   const std::vector<std::string>& animStackNames() const { return animStackNames_; }

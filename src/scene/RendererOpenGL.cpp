@@ -221,6 +221,7 @@ void RendererOpenGL::renderPass(RenderPass* pass) {
   }
   if (passObserver_) passObserver_->passBegins(*pass);
   currentPass = pass;
+  rasterizes_ = !glIsEnabled(GL_RASTERIZER_DISCARD);
   resetPassState();
   setViewport(*pass);
 
@@ -338,13 +339,21 @@ void RendererOpenGL::drawGeometry() {
     geometry.oldModel.resize(passIndex + 1);
   oldModel = geometry.oldModel[passIndex];
 
-  if (drawing_ && useProgramFor(geometry)) {
+  if (drawing_ && rasterizes_ && !outsideView(geometry) && useProgramFor(geometry)) {
     setUniforms(geometry);
     checkErrors();
     bindGeometryTextures(geometry);
     drawCurrentGeometry();
   }
   geometry.oldModel[passIndex] = geometry.currentModel;
+}
+
+bool RendererOpenGL::outsideView(const Geometry& geometry) const {
+  const Camera* camera = currentPass->camera;
+  const auto* mesh = dynamic_cast<const VertexGeometry*>(&geometry);
+  if (!camera || !mesh || !geometry.placedByCamera(currentPass->passIndex)) return false;
+  const Mat4 clipFromObject = camera->projection * LayerView(*camera, currentLayer_) * model;
+  return OutsideClipVolume(clipFromObject, mesh->drawnBounds());
 }
 
 bool RendererOpenGL::useProgramFor(Geometry& geometry) {

@@ -27,6 +27,11 @@ struct SceneNode;
 // the semantic codes, binding the textures by unit and the vertex buffers by attribute code.
 // Layered targets (cube maps, 3D textures) draw the whole tree once per layer.
 //
+// A geometry whose program is placed by the camera (Geometry::setPlacedByCamera) and whose box
+// lies wholly outside the pass's view, or the cube face's, is not drawn; neither is anything
+// while GL_RASTERIZER_DISCARD is on, which would throw every primitive away after its vertex
+// work. Such a pass still does the rest: model matrices, old models, the target's flip.
+//
 // Within a pass it only changes GL state that differs from what the previous draw left (program,
 // textures per unit, vertex-array bindings); at the end of the pass it unbinds all of it, so
 // outside a pass the state is that of a draw-by-draw renderer.
@@ -84,6 +89,7 @@ class RendererOpenGL : public Renderer {
   void drawLayers(const RenderPass& pass, FBO& target);
   void drawNode(SceneNode* node);
   void drawGeometry();
+  bool outsideView(const Geometry& geometry) const;
   bool useProgramFor(Geometry& geometry);
   void setUniforms(const Geometry& geometry);
   // Codes a pass without camera or light cannot supply stay unset.
@@ -103,6 +109,7 @@ class RendererOpenGL : public Renderer {
   PassObserver* passObserver_ = nullptr;
   FBO* passTarget_ = nullptr;  // the current pass's first target, held by the pass
   int currentLayer_ = -1;      // the layer of a layered target being drawn, -1 otherwise
+  bool rasterizes_ = true;     // false while the pass runs under GL_RASTERIZER_DISCARD
   // State left by the previous draw of the current pass.
   GLuint boundProgram_ = 0;
   GLuint boundVertexArray_ = 0;

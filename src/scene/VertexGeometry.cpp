@@ -112,7 +112,8 @@ void VertexGeometry::buildBuffers() {
     arrayBindings.slots[attribute++] = {buffer, components};
     return buffer;
   };
-  positionBuffer = attach(positions, 4);
+  positionBuffer = builtPositionBuffer_ = attach(positions, 4);
+  builtBounds_ = BoundsOf(positions);
   CheckGLError();
   if (normalCount != 0) normalBuffer = attach(normals, 3);
   PrintLine("m_normal_count coords created ");
@@ -166,6 +167,11 @@ bool VertexGeometry::attributeBuffer(int code, GLuint& buffer, int& components) 
       return false;
   }
   return buffer != 0;
+}
+
+ObjectBounds VertexGeometry::drawnBounds() const {
+  const bool built = positionBuffer == builtPositionBuffer_ && drawMode == kTriangles;
+  return built && boneCount == 0 ? builtBounds_ : ObjectBounds();
 }
 
 VertexGeometryPtr makeScreenQuad() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "scene/Geometry.h"
+#include "scene/ViewCulling.h"
 
 namespace lumivane {
 
@@ -53,6 +54,9 @@ class VertexGeometry : public Geometry {
   // The buffer and component count an attribute code binds; false when the code binds nothing
   // (unknown code, or a stream this geometry does not have).
   bool attributeBuffer(int code, GLuint& buffer, int& components) const;
+  // The box around the vertices as drawn: unknown once another position buffer is installed,
+  // for points (their program grows them) and for skinned meshes (their bones move them).
+  ObjectBounds drawnBounds() const;
 
   std::vector<Vec4> positions;
   std::vector<uint32_t> indices;
@@ -75,6 +79,8 @@ class VertexGeometry : public Geometry {
 
   // The buffers this object created; installed names belong to whoever installed them.
   std::vector<GLuint> ownedBuffers_;
+  GLuint builtPositionBuffer_ = 0;
+  ObjectBounds builtBounds_;  // of the positions uploaded into builtPositionBuffer_
 };
 
 using VertexGeometryPtr = std::unique_ptr<VertexGeometry>;

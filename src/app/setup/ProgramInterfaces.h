@@ -10,14 +10,17 @@
 namespace lumivane {
 
 // What the host gives one GLSL program of the demo: the attribute and uniform name maps
-// (semantic codes), the custom uniforms with their value type codes, and whether it writes the
-// velocity image as a second output.
+// (semantic codes), the custom uniforms with their value type codes, whether it writes the
+// velocity image as a second output, and whether its vertex stage places each vertex at
+// projection x view x model x position and nothing else (no bones, no geometry stage), so a
+// mesh wholly outside the view need not be drawn.
 struct ProgramInterface {
   std::string baseName;  // under ../shader/
   NameMap attributes;
   NameMap uniforms;
   std::vector<std::pair<std::string, int>> customUniforms;
   bool writesVelocity = false;
+  bool placedByCamera = false;
 };
 
 // Names the program in test output.

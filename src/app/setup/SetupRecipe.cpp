@@ -23,6 +23,7 @@ void UseProgram(Geometry& geometry, int passIndex, const Program& program) {
   geometry.setShader(program.shader, passIndex);
   geometry.resolveAttributes(passIndex, program.interface->attributes);
   geometry.resolveUniforms(passIndex, program.interface->uniforms);
+  geometry.setPlacedByCamera(passIndex, program.interface->placedByCamera);
 }
 
 void AddCustomUniform(Geometry& geometry, int passIndex, const std::string& name, int type, const float* value) {

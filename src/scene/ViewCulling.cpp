@@ -1,0 +1,58 @@
+#include "scene/ViewCulling.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace lumivane {
+
+namespace {
+
+// Relative to the size of the coordinates compared; far above float rounding of a few
+// matrix products, far below anything visible.
+constexpr float kMargin = 1e-4f;
+
+// Clip plane k (x, y, z against -w and +w) in the form: outside when the value is positive.
+float Beyond(const Vec4& clip, int plane) {
+  const float coordinate = clip[plane / 2];
+  return plane % 2 == 0 ? -coordinate - clip.w : coordinate - clip.w;
+}
+
+bool ClearlyBeyond(const Vec4& clip, int plane) {
+  const float scale = std::abs(clip[plane / 2]) + std::abs(clip.w);
+  return Beyond(clip, plane) > kMargin * scale;
+}
+
+}  // namespace
+
+ObjectBounds BoundsOf(const std::vector<Vec4>& positions) {
+  ObjectBounds bounds;
+  if (positions.empty()) return bounds;
+  bounds.low = bounds.high = positions.front().xyz();
+  for (const Vec4& p : positions) {
+    if (p.w != 1.0f) return {};
+    for (int axis = 0; axis < 3; ++axis) {
+      bounds.low[axis] = std::min(bounds.low[axis], p[axis]);
+      bounds.high[axis] = std::max(bounds.high[axis], p[axis]);
+    }
+  }
+  bounds.known = true;
+  return bounds;
+}
+
+bool OutsideClipVolume(const Mat4& clipFromObject, const ObjectBounds& bounds) {
+  if (!bounds.known) return false;
+  std::array<Vec4, 8> corners;
+  for (int k = 0; k < 8; ++k) {
+    const Vec4 corner((k & 1) ? bounds.high.x : bounds.low.x, (k & 2) ? bounds.high.y : bounds.low.y,
+                      (k & 4) ? bounds.high.z : bounds.low.z, 1);
+    corners[k] = clipFromObject * corner;
+  }
+  for (int plane = 0; plane < 6; ++plane)
+    if (std::all_of(corners.begin(), corners.end(),
+                    [plane](const Vec4& clip) { return ClearlyBeyond(clip, plane); }))
+      return true;
+  return false;
+}
+
+}  // namespace lumivane

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <vector>
+
+#include "core/Math.h"
+
+namespace lumivane {
+
+// The axis-aligned box around a mesh's object-space positions.
+struct ObjectBounds {
+  Vec3 low, high;
+  bool known = false;  // false: no positions, or some not of w = 1, so no box holds them
+};
+
+ObjectBounds BoundsOf(const std::vector<Vec4>& positions);
+
+// True when the whole box lies beyond one and the same plane of the clip volume under
+// clipFromObject, with a margin for the rounding of the vertex program's own products: every
+// triangle inside the box is then clipped away and can colour no pixel.
+bool OutsideClipVolume(const Mat4& clipFromObject, const ObjectBounds& bounds);
+
+}  // namespace lumivane
