@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/Math.h"
 #include "particles/CudaArray.h"
@@ -39,10 +40,22 @@ class ParticleSystemCuda {
   void Update();
   // Depth keys of the current positions and the draw indices in ascending key order.
   void SortByDepth();
-  // One frame: emit at the emitter for totalTime, step with frameDelta, sort for the camera's
-  // view, and install the current buffers in the point geometry.
+  // The simulation of one frame: emit at the emitter for totalTime and step with frameDelta.
+  // The camera's view goes into the parameters for the next sort.
+  void Advance(float totalTime, float frameDelta, const Camera& camera);
+  // One frame: Advance, sort for the camera's view, and install the current buffers in the
+  // point geometry.
   void StepParticles(float totalTime, float frameDelta, const Camera& camera,
                      VertexGeometry& geometry);
+
+  // What the next frames read: the current particles and the ring cursor (the depth order is
+  // made anew every frame), copied out for a later Restore.
+  struct State {
+    std::vector<float4> positions, velocities;
+    std::uint32_t emitCursor = 0;
+  };
+  State Keep();
+  void Restore(const State& state);
 
   ParticleParameters parameters;
   std::uint32_t particleCount = kParticleCount;

@@ -20,6 +20,9 @@ class SoundEventInstance {
   // Starts the sound from its beginning, also while it still plays. Touches no file and does
   // not wait for the mixer.
   void Start();
+  // How long one start plays, in seconds of the mix (its pitch shortens or lengthens it); 0 when
+  // the sound could not be decoded. Needs the event system's context to be current.
+  double PlaySeconds() const;
 
  private:
   VoicePool& voices_;

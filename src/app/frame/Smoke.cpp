@@ -44,6 +44,8 @@ void BoundSmokeRays(const float* cells, cudaExtent size) {
   Scene().smokeReach = FetchReach(CellsAbove(cells, size, kVisibleSmokeDensity * kBlendRounding), size);
 }
 
+void StepSmokeSolver() { Scene().fluid->Step(); }
+
 void DrawSmokeBackFaces() {
   SceneObjects& scene = Scene();
   RendererOpenGL& renderer = *scene.renderer;
@@ -73,5 +75,9 @@ void DrawSmokeOntoFrame() {
 }
 
 void ResetFluid() { Scene().fluid->Reset(); }
+
+CudaFluid::State KeepSmoke() { return Scene().fluid->Keep(); }
+
+void RestoreSmoke(const CudaFluid::State& kept) { Scene().fluid->Restore(kept); }
 
 }  // namespace lumivane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "compute/Arrays.h"
+#include "fluid/CudaFluid.h"
 
 namespace lumivane {
 
@@ -15,6 +16,8 @@ void StepSmoke();
 // the volume, the step awaited and its density exported (on the GL thread).
 void StartSmokeStep();
 void FinishSmokeStep();
+// The solver's step alone, for frames that are not drawn: nothing reads its volume there.
+void StepSmokeSolver();
 // The box's back faces into the back-face image, where the rays read their exit points.
 void DrawSmokeBackFaces();
 // The ray casting added onto the window's frame; only when no other chain owns the window.
@@ -24,5 +27,8 @@ void DrawSmokeOntoFrame();
 void BoundSmokeRays(const float* cells, cudaExtent size);
 // Clears the simulation to its starting state.
 void ResetFluid();
+// The simulation at a moment, and back at it.
+CudaFluid::State KeepSmoke();
+void RestoreSmoke(const CudaFluid::State& kept);
 
 }  // namespace lumivane
