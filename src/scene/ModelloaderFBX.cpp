@@ -156,32 +156,15 @@ void ModelloaderFBX::loadPolyMesh(const fbx::FbxNode& node, std::map<int, Textur
 // to exactly one drawn triangle and the index count is the real one.
 void ModelloaderFBX::loadSkinnedGeometry(const fbx::FbxNode& node, std::map<int, TexturePtr> textures,
                                          MaterialPtr material, const Mat4& sourceTransform) {
-  const fbx::FbxMesh& mesh = *node.mesh;
   PrintLine(" SEt GEOMETRY array");
-  const FbxCornerStreams streams = ReadCornerStreams(mesh);
-  std::vector<Vec4> positions;
-  std::vector<Vec3> normals;
-  std::vector<Vec2> texCoords;
-  std::vector<uint32_t> indices;
-  std::multimap<int, int> cornersOfControlPoint;
   PrintLine(" for schlkeife");
-  for (int corner : mesh.triangleCorners()) {
-    const int controlPoint = mesh.cornerControlPoint(corner);
-    const fbx::DVec3& p = mesh.controlPoints()[controlPoint];
-    const int vertex = static_cast<int>(positions.size());
-    positions.push_back({static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z), 1});
-    normals.push_back(streams.normals[corner].xyz());
-    texCoords.push_back({streams.texCoords[corner].x, streams.texCoords[corner].y});
-    indices.push_back(static_cast<uint32_t>(vertex));
-    cornersOfControlPoint.emplace(controlPoint, vertex);
-  }
+  SkinnedTriangles triangles = ExpandSkinnedTriangles(*node.mesh);
   PrintLine("*write vertices triangles and so on");
-  BoneWeights weights = computeBoneWeights(mesh, cornersOfControlPoint, static_cast<int>(positions.size()));
-  const int boneCount = mesh.skins.empty() ? 0 : static_cast<int>(mesh.skins.front().clusters.size());
   PrintLine("GEOMETRY MODEL LOADER FBX");
-  auto geometry = std::make_unique<VertexGeometry>(std::move(positions), std::move(normals), texCoords,
-                                                   std::move(weights.indices), std::move(weights.weights),
-                                                   std::move(indices), boneCount);
+  auto geometry = std::make_unique<VertexGeometry>(
+      std::move(triangles.positions), std::move(triangles.normals), triangles.texCoords,
+      std::move(triangles.weights.indices), std::move(triangles.weights.weights),
+      std::move(triangles.indices), triangles.boneCount);
   geometry->sourceTransform = sourceTransform;
   geometry->textures = std::move(textures);
   geometry->material = std::move(material);
