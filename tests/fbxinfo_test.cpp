@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
+#include <sstream>
 #include <string>
 
 namespace lumivane {
@@ -63,6 +65,39 @@ TEST(FbxInfo, FailuresExitNonZeroWithAMessage) {
     EXPECT_EQ(bad.status, 2) << arguments;
     EXPECT_NE(bad.output.find("usage: lumivane-fbxinfo"), std::string::npos) << arguments;
   }
+}
+
+// What the tool says of a file, but for the lines naming the file and its version, with the
+// file's path left out of its messages.
+ToolRun SceneReport(const std::filesystem::path& path) {
+  ToolRun run = RunTool(path.string());
+  std::string report, line;
+  for (std::istringstream lines(run.output); std::getline(lines, line);) {
+    if (line.rfind("file: ", 0) == 0 || line.rfind("version: ", 0) == 0) continue;
+    const std::string name = path.string();
+    for (size_t at; (at = line.find(name)) != std::string::npos;) line.replace(at, name.size(), "FILE");
+    report += line + "\n";
+  }
+  return {run.status, report};
+}
+
+// The fuzz seeds' binary copies, written from the ASCII seeds, are the same scenes.
+TEST(FbxInfo, BinaryFuzzSeedsReportTheSceneOfTheirAsciiOriginals) {
+  const std::filesystem::path seeds =
+      std::filesystem::path(LUMIVANE_SOURCE_DIR) / "fuzz/corpus/fbx_import_fuzzer";
+  int compared = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(seeds)) {
+    const std::string name = entry.path().filename().string();
+    const size_t prefix = name.rfind("binary", 0) == 0 ? name.find('_') + 1 : 0;
+    if (prefix == 0) continue;
+    const std::filesystem::path original = seeds / name.substr(prefix);
+    SCOPED_TRACE(name);
+    const ToolRun binary = SceneReport(entry.path()), ascii = SceneReport(original);
+    EXPECT_EQ(binary.status, ascii.status);
+    EXPECT_EQ(binary.output, ascii.output);
+    ++compared;
+  }
+  EXPECT_GT(compared, 0) << "no binary seeds in " << seeds;
 }
 
 }  // namespace

@@ -157,39 +157,22 @@ void ModelloaderFBX::loadPolyMesh(const fbx::FbxNode& node, std::map<int, Textur
 // real one; corners equal in every stream then share one vertex.
 void ModelloaderFBX::loadSkinnedGeometry(const fbx::FbxNode& node, std::map<int, TexturePtr> textures,
                                          MaterialPtr material, const Mat4& sourceTransform) {
-  const fbx::FbxMesh& mesh = *node.mesh;
   PrintLine(" SEt GEOMETRY array");
-  const FbxCornerStreams streams = ReadCornerStreams(mesh);
-  std::vector<Vec4> positions;
-  std::vector<Vec3> normals;
-  std::vector<Vec2> texCoords;
-  std::vector<uint32_t> indices;
-  std::multimap<int, int> cornersOfControlPoint;
   PrintLine(" for schlkeife");
-  for (int corner : mesh.triangleCorners()) {
-    const int controlPoint = mesh.cornerControlPoint(corner);
-    const fbx::DVec3& p = mesh.controlPoints()[controlPoint];
-    const int vertex = static_cast<int>(positions.size());
-    positions.push_back({static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z), 1});
-    normals.push_back(streams.normals[corner].xyz());
-    texCoords.push_back({streams.texCoords[corner].x, streams.texCoords[corner].y});
-    indices.push_back(static_cast<uint32_t>(vertex));
-    cornersOfControlPoint.emplace(controlPoint, vertex);
-  }
+  SkinnedTriangles triangles = ExpandSkinnedTriangles(*node.mesh);
   PrintLine("*write vertices triangles and so on");
-  BoneWeights weights = computeBoneWeights(mesh, cornersOfControlPoint, static_cast<int>(positions.size()));
-  const int boneCount = mesh.skins.empty() ? 0 : static_cast<int>(mesh.skins.front().clusters.size());
   PrintLine("GEOMETRY MODEL LOADER FBX");
-  VertexWelding welding(positions.size());
-  welding.compare(positions);
-  welding.compare(normals);
-  welding.compare(texCoords);
-  welding.compare(weights.indices);
-  welding.compare(weights.weights);
-  welding.weld(indices);
+  VertexWelding welding(triangles.positions.size());
+  welding.compare(triangles.positions);
+  welding.compare(triangles.normals);
+  welding.compare(triangles.texCoords);
+  welding.compare(triangles.weights.indices);
+  welding.compare(triangles.weights.weights);
+  welding.weld(triangles.indices);
   auto geometry = std::make_unique<VertexGeometry>(
-      welding.kept(positions), welding.kept(normals), welding.kept(texCoords),
-      welding.kept(weights.indices), welding.kept(weights.weights), std::move(indices), boneCount);
+      welding.kept(triangles.positions), welding.kept(triangles.normals), welding.kept(triangles.texCoords),
+      welding.kept(triangles.weights.indices), welding.kept(triangles.weights.weights),
+      std::move(triangles.indices), triangles.boneCount);
   geometry->sourceTransform = sourceTransform;
   geometry->textures = std::move(textures);
   geometry->material = std::move(material);

@@ -1,5 +1,6 @@
 #include "scene/Skinning.h"
 
+#include "scene/FbxCornerStreams.h"
 #include "scene/FbxMeshSource.h"
 
 namespace lumivane {
@@ -35,7 +36,27 @@ BoneWeights computeBoneWeights(const fbx::FbxMesh& mesh, const std::multimap<int
   return result;
 }
 
-void updateSkin(VertexGeometry& geometry, float sceneTime) {
+SkinnedTriangles ExpandSkinnedTriangles(const fbx::FbxMesh& mesh) {
+  const FbxCornerStreams streams = ReadCornerStreams(mesh);
+  SkinnedTriangles triangles;
+  std::multimap<int, int> cornersOfControlPoint;
+  for (int corner : mesh.triangleCorners()) {
+    const int controlPoint = mesh.cornerControlPoint(corner);
+    const fbx::DVec3& p = mesh.controlPoints()[controlPoint];
+    const int vertex = static_cast<int>(triangles.positions.size());
+    triangles.positions.push_back({static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z), 1});
+    triangles.normals.push_back(streams.normals[corner].xyz());
+    triangles.texCoords.push_back({streams.texCoords[corner].x, streams.texCoords[corner].y});
+    triangles.indices.push_back(static_cast<uint32_t>(vertex));
+    cornersOfControlPoint.emplace(controlPoint, vertex);
+  }
+  triangles.weights =
+      computeBoneWeights(mesh, cornersOfControlPoint, static_cast<int>(triangles.positions.size()));
+  triangles.boneCount = mesh.skins.empty() ? 0 : static_cast<int>(mesh.skins.front().clusters.size());
+  return triangles;
+}
+
+void updateSkin(Geometry& geometry, float sceneTime) {
   const auto* source = dynamic_cast<const FbxMeshSource*>(geometry.fbxSource);
   if (!source || !source->node().mesh || source->node().mesh->skins.empty()) return;
   const std::vector<FbxCluster>& clusters = source->node().mesh->skins.front().clusters;

@@ -29,6 +29,14 @@ bool ReadAllFrames(SNDFILE* file, int channels, std::vector<int16_t>& samples, s
   return true;
 }
 
+// Why a file that opened gave no frames. libsndfile reports no error for an Ogg file that stops
+// before its first whole page of sound, and gives it the length of a file that cannot tell.
+std::string NoFramesReason(SNDFILE* file, sf_count_t declaredFrames) {
+  if (sf_error(file) != SF_ERR_NO_ERROR) return std::string("decoding failed: ") + sf_strerror(file);
+  if (declaredFrames == SF_COUNT_MAX) return "its data stops early, before any sound in it";
+  return "it holds no sound that can be decoded";
+}
+
 }  // namespace
 
 bool DecodeSoundFile(const std::string& path, DecodedSound& sound, std::string& error) {
@@ -51,7 +59,7 @@ bool DecodeSoundFile(const std::string& path, DecodedSound& sound, std::string& 
   sound.samples.clear();
   if (!ReadAllFrames(file.get(), info.channels, sound.samples, error)) return false;
   if (sound.samples.empty()) {
-    error = std::string("decoding failed: ") + sf_strerror(file.get());
+    error = NoFramesReason(file.get(), info.frames);
     return false;
   }
   const auto frames = static_cast<sf_count_t>(sound.samples.size() / static_cast<size_t>(info.channels));
