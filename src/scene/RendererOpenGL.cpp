@@ -294,6 +294,7 @@ void RendererOpenGL::drawGeometry() {
 
 bool RendererOpenGL::useProgramFor(Geometry& geometry) {
   const int passIndex = currentPass->passIndex;
+  geometry.refreshLocations(passIndex);  // its program may have been rebuilt since the last draw
   const Shader* shader = geometry.shaderFor(passIndex);
   const GLuint program = shader ? shader->program() : 0;
   if (program == 0) {
