@@ -17,9 +17,9 @@ class SoundEventInstance {
   const std::string& Name() const { return name_; }
   bool IsLoaded() const { return buffer_ != 0; }
 
-  // Starts the sound from its beginning, also while it still plays. Touches no file and does
-  // not wait for the mixer.
-  void Start();
+  // Starts the sound offsetSeconds into it (from its beginning by default), also while it still
+  // plays. Touches no file and does not wait for the mixer.
+  void Start(double offsetSeconds = 0.0);
 
  private:
   VoicePool& voices_;
