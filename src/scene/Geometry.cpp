@@ -61,14 +61,15 @@ void Geometry::markResolved(int passIndex) {
   resolvedRevisions[passIndex] = RevisionOf(shaderFor(passIndex));
 }
 
-void Geometry::refreshLocations(int passIndex) {
-  if (passIndex < 0 || passIndex >= static_cast<int>(resolvedRevisions.size())) return;
-  if (resolvedRevisions[passIndex] == RevisionOf(shaderFor(passIndex))) return;
+bool Geometry::refreshLocations(int passIndex) {
+  if (passIndex < 0 || passIndex >= static_cast<int>(resolvedRevisions.size())) return false;
+  if (resolvedRevisions[passIndex] == RevisionOf(shaderFor(passIndex))) return false;
   if (passIndex < static_cast<int>(attributeNames.size()))
     resolveAttributes(passIndex, attributeNames[passIndex]);
   if (passIndex < static_cast<int>(uniformNames.size())) resolveUniforms(passIndex, uniformNames[passIndex]);
   resolveCustomUniforms(passIndex);
   markResolved(passIndex);
+  return true;
 }
 
 void Geometry::resolveCustomUniforms(int passIndex) {

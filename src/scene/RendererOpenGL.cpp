@@ -294,7 +294,8 @@ void RendererOpenGL::drawGeometry() {
 
 bool RendererOpenGL::useProgramFor(Geometry& geometry) {
   const int passIndex = currentPass->passIndex;
-  geometry.refreshLocations(passIndex);  // its program may have been rebuilt since the last draw
+  // Its program may have been rebuilt since the last draw; the new look-ups unbind the program.
+  if (geometry.refreshLocations(passIndex)) boundProgram_ = 0;
   const Shader* shader = geometry.shaderFor(passIndex);
   const GLuint program = shader ? shader->program() : 0;
   if (program == 0) {
