@@ -29,6 +29,7 @@ constexpr float kSceneTwoStart = 30.0f;
 constexpr float kFiguresStart = 45.0f;
 
 int frameCounter = 0;
+bool frameRateTitle = true;
 
 FrameClock& Clock() {
   static WindowSystemTimeSource windowTime;
@@ -43,7 +44,7 @@ void StartClock(RendererOpenGL& renderer) {
   renderer.deltaTime = start.delta;
   renderer.time = start.totalTime;
   GLFWwindow* window = glfwGetCurrentContext();
-  if (start.title && window) glfwSetWindowTitle(window, start.title->c_str());
+  if (start.title && window && frameRateTitle) glfwSetWindowTitle(window, start.title->c_str());
 }
 
 // Blended, see-through geometry over what the scene pass left: no depth writes, no culling,
@@ -273,5 +274,7 @@ void RenderFrame() {
 int FrameCounter() { return frameCounter; }
 
 void SetFrameTimeSource(TimeSource& source) { Clock().SetTimeSource(source); }
+
+void ShowFrameRateInTitle(bool shown) { frameRateTitle = shown; }
 
 }  // namespace lumivane
