@@ -7,6 +7,8 @@
 //                    [--video FILE] [--wav FILE] [--fps N] [--size WxH] [--from SECONDS] [--quality CRF]
 //
 // --video and --wav record the frames and the sound on the fixed clock of 1 / N s a frame.
+// --from S reaches S at once: the frames before it run their simulations only (the last few are
+// drawn), so pictures, recordings and profiles start there.
 // Run it from build/ like the demo (the content paths are "../shader/" and so on).
 
 #include <GL/glew.h>
@@ -28,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "app/seek/DemoSeek.h"
 #include "app/startup/Demo.h"
 #include "app/timeline/DemoSegments.h"
 #include "app/profiling/FrameProfile.h"
@@ -57,6 +60,7 @@ struct Options {
   std::optional<double> until;
   std::filesystem::path outputDirectory = ".";
   std::optional<std::filesystem::path> profileFile;
+  double from = 0;  // the frames before it only simulate
   RecordingOptions recording;
   bool deltaGiven = false;
   bool fpsGiven = false;
@@ -170,7 +174,7 @@ Options ParseOptions(int argc, char** argv) {
     } else if (option == "--size") {
       ParseSize(value, options.recording);
     } else if (option == "--from") {
-      options.recording.from = ParseSeconds(value, "start time");
+      options.from = ParseSeconds(value, "start time");
     } else if (option == "--quality") {
       options.recording.quality = ParseCount(value, "quality", 0, 51);
     } else {
@@ -180,7 +184,11 @@ Options ParseOptions(int argc, char** argv) {
   if (options.deltaGiven && (options.fpsGiven || options.Records()))
     Usage("--delta goes without --fps, --video and --wav (they step 1 / N s a frame)");
   if (options.fpsGiven || options.Records()) options.delta = 1.0 / options.recording.framesPerSecond;
+  if (!options.captureTimes.empty() && options.captureTimes.front() < options.from)
+    Usage("--at times must not come before --from");
+  if (options.until && *options.until < options.from) Usage("--from must not come after --until");
   if (options.Records()) {
+    options.recording.from = options.from;
     options.recording.until = options.until.value_or(140.0);
     if (options.recording.from >= options.recording.until) Usage("--from must come before --until");
   }
@@ -234,6 +242,81 @@ void PrintStatistics(const std::map<std::string, std::vector<double>>& byName) {
   }
 }
 
+// The scripted keys, pressed and released through the demo's handlers where the window's key
+// events arrive: after the buffer swap.
+class KeyScript {
+ public:
+  KeyScript(const Options& options, GLFWwindow* window, ScriptedKeyboard& keyboard)
+      : keys_(options.keys), delta_(options.delta), window_(window), keyboard_(keyboard),
+        pressed_(keys_.size(), false), releaseAtFrame_(keys_.size(), -1) {}
+
+  void AfterFrame(int frame, double time) {
+    for (size_t k = 0; k < keys_.size(); ++k) {
+      const ScriptedKey& key = keys_[k];
+      if (!pressed_[k] && time >= key.time) {
+        pressed_[k] = true;
+        keyboard_.Press(key.key);
+        OnKey(window_, key.key, 0, GLFW_PRESS, 0);
+        std::cout << "key " << key.name << " pressed at T = " << time << "\n";
+        releaseAtFrame_[k] = frame + std::max(1, static_cast<int>(key.holdSeconds / delta_ + 0.5));
+      } else if (releaseAtFrame_[k] == frame) {
+        keyboard_.Release(key.key);
+        OnKey(window_, key.key, 0, GLFW_RELEASE, 0);
+      }
+    }
+  }
+
+ private:
+  const std::vector<ScriptedKey>& keys_;
+  double delta_;
+  GLFWwindow* window_;
+  ScriptedKeyboard& keyboard_;
+  std::vector<bool> pressed_;
+  std::vector<int> releaseAtFrame_;
+};
+
+// The pictures asked for, each of the first frame that reaches its time.
+class PictureTimes {
+ public:
+  explicit PictureTimes(const Options& options) : times_(options.captureTimes), directory_(options.outputDirectory) {}
+
+  // After a frame, before the swap; the number of pictures that could not be written.
+  int Take(double time) {
+    int failures = 0;
+    while (next_ < times_.size() && time >= times_[next_] - 1e-6) {
+      const std::filesystem::path path = directory_ / PictureName(times_[next_]);
+      if (WritePicture(path)) {
+        std::cout << "picture " << path.string() << " at T = " << time << "\n";
+      } else {
+        std::cerr << "lumivane-capture: could not write " << path.string() << "\n";
+        ++failures;
+      }
+      ++next_;
+    }
+    return failures;
+  }
+
+ private:
+  const std::vector<double>& times_;
+  std::filesystem::path directory_;
+  size_t next_ = 0;
+};
+
+double DemoTime() { return Scene().renderer->time; }
+
+// Up to the frame at --from, which the pictures and the recording then start with. Its frame is
+// left in the back buffer.
+void StartFast(const Options& options, ManualTimeSource& clock, KeyScript& keys) {
+  const auto begin = std::chrono::steady_clock::now();
+  // Half a frame early: the frame at the time itself is the last, however T's float sum rounds.
+  FastForwardOn(clock, options.from - options.delta / 2, options.delta,
+                [&keys](double time) { keys.AfterFrame(FrameCounter() - 1, time); });
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
+  std::ostringstream seconds;
+  seconds << std::fixed << std::setprecision(1) << took.count();
+  std::cout << "fast start to T = " << DemoTime() << " in " << seconds.str() << " s" << std::endl;
+}
+
 int Capture(const Options& options, GLFWwindow* window) {
   std::unique_ptr<DemoRecorder> recorder;
   if (options.Records()) {
@@ -252,56 +335,51 @@ int Capture(const Options& options, GLFWwindow* window) {
   SetKeyboardState(&keyboard);
   std::unique_ptr<Shader> minimal = StartUp();
   if (!minimal) return 1;
-  PassProfiler profiler;
-  Scene().renderer->setPassObserver(&profiler);
-  SetStepProfiler(&profiler);
 
   const double lastPicture = options.captureTimes.empty() ? 0.0 : options.captureTimes.back();
   const double until = options.Records() ? std::max(options.recording.until, lastPicture)
                                          : options.until.value_or(options.captureTimes.empty() ? 140.0 : lastPicture);
-  size_t nextPicture = 0;
-  std::vector<bool> pressed(options.keys.size(), false);
-  std::vector<int> releaseAtFrame(options.keys.size(), -1);
-  std::map<std::string, std::vector<double>> frameTimes;
+  KeyScript keys(options, window, keyboard);
+  PictureTimes pictures(options);
   int failures = 0;
   std::string recordingError;
-  for (int frame = 0;; ++frame) {
+  // After a frame, before the swap: its pictures and its place in the recording.
+  const auto keepFrame = [&](int frame, double time) {
+    failures += pictures.Take(time);
+    return !recorder || recorder->AddFrame(frame, time, recordingError);
+  };
+  const auto finished = [&](int frame, double time) {
+    return time >= until - 1e-6 && (!recorder || recorder->HasAllFrames(frame));
+  };
+  int frame = 0;
+  bool going = true;
+  if (options.from > 0) {
+    StartFast(options, clock, keys);
+    if (recorder) recorder->AddSoundsInProgress(SoundsPlayingNow());
+    frame = FrameCounter() - 1;
+    going = keepFrame(frame, DemoTime()) && !finished(frame, DemoTime());
+    glfwSwapBuffers(window);
+    ++frame;
+  }
+
+  PassProfiler profiler;
+  Scene().renderer->setPassObserver(&profiler);
+  SetStepProfiler(&profiler);
+  std::map<std::string, std::vector<double>> frameTimes;
+  for (; going; ++frame) {
     if (frame > 0) clock.Advance(options.delta);
     const auto begin = std::chrono::steady_clock::now();
     RunFrame();
-    const double time = Scene().renderer->time;
-    while (nextPicture < options.captureTimes.size() && time >= options.captureTimes[nextPicture] - 1e-6) {
-      const std::filesystem::path path = options.outputDirectory / PictureName(options.captureTimes[nextPicture]);
-      if (WritePicture(path)) {
-        std::cout << "picture " << path.string() << " at T = " << time << "\n";
-      } else {
-        std::cerr << "lumivane-capture: could not write " << path.string() << "\n";
-        ++failures;
-      }
-      ++nextPicture;
-    }
-    if (recorder && !recorder->AddFrame(frame, time, recordingError)) break;
+    const double time = DemoTime();
+    if (!keepFrame(frame, time)) break;
     glfwSwapBuffers(window);
-    // Key events arrive where the window's events are processed: after the swap.
-    for (size_t k = 0; k < options.keys.size(); ++k) {
-      const ScriptedKey& key = options.keys[k];
-      if (!pressed[k] && time >= key.time) {
-        pressed[k] = true;
-        keyboard.Press(key.key);
-        OnKey(window, key.key, 0, GLFW_PRESS, 0);
-        std::cout << "key " << key.name << " pressed at T = " << time << "\n";
-        releaseAtFrame[k] = frame + std::max(1, static_cast<int>(key.holdSeconds / options.delta + 0.5));
-      } else if (releaseAtFrame[k] == frame) {
-        keyboard.Release(key.key);
-        OnKey(window, key.key, 0, GLFW_RELEASE, 0);
-      }
-    }
+    keys.AfterFrame(frame, time);
     glfwPollEvents();
     FinishFrame(window);
     const double elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
     frameTimes[SegmentOf(time)].push_back(elapsed);
     profiler.finishFrame(SegmentOf(time));
-    if (time >= until - 1e-6 && (!recorder || recorder->HasAllFrames(frame))) break;
+    if (finished(frame, time)) break;
   }
   if (recorder && (!recordingError.empty() || !recorder->Finish(recordingError))) {
     std::cerr << "\nlumivane-capture: " << recordingError << "\n";

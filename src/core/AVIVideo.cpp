@@ -60,18 +60,21 @@ void AVIVideo::ReportDamageOnce() {
   damageReported_ = true;
 }
 
-void AVIVideo::Update(unsigned int ms) {
+int AVIVideo::AdvancePlayTime(unsigned int ms) {
   playTime += ms;
-  // Without frames or with frames shorter than a millisecond no frame index can be told: the
-  // texture keeps its picture.
-  if (!decoder_ || msPerFrame <= 0) return;
+  // Without frames or with frames shorter than a millisecond no frame index can be told.
+  if (!decoder_ || msPerFrame <= 0) return -1;
   const unsigned int frame = playTime / static_cast<unsigned int>(msPerFrame);
-  if (static_cast<int>(frame) != shownFrame_ && decoder_->ReadFrame(static_cast<int>(frame), targetPixels.data())) {
-    shownFrame_ = static_cast<int>(frame);
-  }
+  if (frame + kFramesLeftAtRestart >= static_cast<unsigned int>(frameCount)) playTime = 0;
+  return static_cast<int>(frame);
+}
+
+void AVIVideo::Update(unsigned int ms) {
+  const int frame = AdvancePlayTime(ms);
+  if (frame < 0) return;  // the texture keeps its picture
+  if (frame != shownFrame_ && decoder_->ReadFrame(frame, targetPixels.data())) shownFrame_ = frame;
   ReportDamageOnce();
   Upload();
-  if (frame + kFramesLeftAtRestart >= static_cast<unsigned int>(frameCount)) playTime = 0;
 }
 
 }  // namespace lumivane

@@ -22,6 +22,9 @@ class AVIVideo : public Texture {
   // Advances the time played by ms and shows the matching frame; restarts the loop 10 frames
   // before the end of the stream. Needs a current GL context.
   void Update(unsigned int ms);
+  // Advances the time played as Update does, without decoding or showing a frame: for frames
+  // that are not drawn. The next Update shows the frame of the time reached.
+  void SkipPictures(unsigned int ms) { AdvancePlayTime(ms); }
 
   int frameCount = 0;
   int width = 640, height = 480;  // of the target pixels and the GL texture
@@ -33,6 +36,9 @@ class AVIVideo : public Texture {
   std::vector<uint8_t> targetPixels;
 
  private:
+  // The frame index for the time played after ms more, restarting the loop after it near the
+  // end of the stream; -1 when no frame index can be told.
+  int AdvancePlayTime(unsigned int ms);
   void Upload() const;
   void ReportDamageOnce();
 

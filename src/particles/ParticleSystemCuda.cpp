@@ -116,8 +116,7 @@ void ParticleSystemCuda::SortByDepth() {
   drawIndices->Unmap();
 }
 
-void ParticleSystemCuda::StepParticles(float totalTime, float frameDelta, const Camera& camera,
-                                       VertexGeometry& geometry) {
+void ParticleSystemCuda::Advance(float totalTime, float frameDelta, const Camera& camera) {
   const Vec3 emitter = ParticleEmitterPosition(totalTime);
 
   ParticleParameters frame = parameters;
@@ -129,6 +128,11 @@ void ParticleSystemCuda::StepParticles(float totalTime, float frameDelta, const 
   if (emitCursor > particleCount - 1) emitCursor = 0;
 
   Update();
+}
+
+void ParticleSystemCuda::StepParticles(float totalTime, float frameDelta, const Camera& camera,
+                                       VertexGeometry& geometry) {
+  Advance(totalTime, frameDelta, camera);
   SortByDepth();
 
   geometry.positionBuffer = positions->bufferId[positions->current];

@@ -39,8 +39,11 @@ class ParticleSystemCuda {
   void Update();
   // Depth keys of the current positions and the draw indices in ascending key order.
   void SortByDepth();
-  // One frame: emit at the emitter for totalTime, step with frameDelta, sort for the camera's
-  // view, and install the current buffers in the point geometry.
+  // The simulation of one frame: emit at the emitter for totalTime and step with frameDelta.
+  // The camera's view goes into the parameters for the next sort.
+  void Advance(float totalTime, float frameDelta, const Camera& camera);
+  // One frame: Advance, sort for the camera's view, and install the current buffers in the
+  // point geometry.
   void StepParticles(float totalTime, float frameDelta, const Camera& camera,
                      VertexGeometry& geometry);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "core/Math.h"
@@ -21,10 +22,12 @@ Vec3 RandomInUnitBall(Draw&& draw) {
 }
 
 // The C library's generator cut to 0..32767 (glibc's rand has 31 bits; the high ones are kept).
-inline int Rand15() {
-  static_assert(RAND_MAX >= 32767, "the C generator has at least 15 bits");
-  return static_cast<int>(static_cast<unsigned>(std::rand()) / ((RAND_MAX + 1u) / 32768u));
-}
+int Rand15();
+// How many draws Rand15 has taken from the generator's unseeded start; the C library keeps its
+// state to itself, so a kept moment remembers this count instead.
+std::uint64_t Rand15Draws();
+// The generator as it was after `draws` draws from its unseeded start.
+void RestoreRand15Draws(std::uint64_t draws);
 
 // From the C library's generator, which the system never seeds: the same cloud on every run.
 inline Vec3 RandomInUnitBall() { return RandomInUnitBall(Rand15); }

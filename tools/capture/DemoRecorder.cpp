@@ -78,6 +78,11 @@ int64_t DemoRecorder::SampleAt(int64_t frame) const {
   return (frame * DemoSoundTrack::kSampleRate + rate / 2) / rate;
 }
 
+void DemoRecorder::AddSoundsInProgress(const std::vector<SoundInProgress>& sounds) {
+  for (const SoundInProgress& sound : sounds)
+    if (sound.event) sound_->Add(*sound.event);
+}
+
 bool DemoRecorder::ReadPicture(std::string& error) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glReadBuffer(GL_BACK);

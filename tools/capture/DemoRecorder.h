@@ -11,6 +11,7 @@
 #include "capture/ProgressLine.h"
 #include "capture/VideoFile.h"
 #include "capture/WaveFile.h"
+#include "app/seek/DemoSeek.h"
 
 namespace lumivane {
 
@@ -20,13 +21,14 @@ struct RecordingOptions {
   int framesPerSecond = 60;
   int width = 0, height = 0;  // 0: the window's size
   int quality = 20;
-  double from = 0;  // the demo still plays from 0; the recording starts here
+  double from = 0;  // the recording starts here
   double until = 140;
 };
 
 // Records the demo as it plays on the fixed clock of 1 / framesPerSecond a frame: every frame
 // from `from` to `until` (exclusive) read back from the window and encoded, and the sound mixed
-// on the same clock. Frame k shows the demo at k / framesPerSecond.
+// on the same clock. Frame k shows the demo at k / framesPerSecond. The frames before `from`
+// may be fast-forwarded, which hands no frames and starts no sounds here.
 class DemoRecorder {
  public:
   // Before the demo's start-up, with the window's context current: opens the outputs (so that a
@@ -35,6 +37,9 @@ class DemoRecorder {
   static std::unique_ptr<DemoRecorder> Create(const RecordingOptions& options, std::string& error);
 
   double FrameDelta() const { return 1.0 / options_.framesPerSecond; }
+  // After a fast start, before its first frame is added: the sounds that play there, mixed
+  // from their own start so that the recording has them from their right sample.
+  void AddSoundsInProgress(const std::vector<SoundInProgress>& sounds);
   // After frame `frame` (0 is the first) was drawn, before the buffer swap.
   bool AddFrame(int frame, double demoTime, std::string& error);
   // Whether the demo has played every frame the recording needs.

@@ -236,6 +236,22 @@ void KeepPreviousFrame() {
 
 }  // namespace
 
+void SimulateFrame() {
+  RendererOpenGL& renderer = *Scene().renderer;
+  StartClock(renderer);
+  if (ParticleEffectExists()) {
+    ProfiledStep step("particles");
+    AdvanceParticleEffect();
+  }
+  if (PostEffects().fluidRunning) {
+    ProfiledStep step("smoke");
+    StepSmokeSolver();
+  }
+  if (renderer.time >= kSceneTwoStart) SkipVideoPictures(static_cast<int>(renderer.deltaTime * 1000.0f));
+  Clock().FinishFrame();
+  ++frameCounter;
+}
+
 void RenderFrame() {
   SceneObjects& scene = Scene();
   RendererOpenGL& renderer = *scene.renderer;
@@ -272,6 +288,10 @@ void RenderFrame() {
 }
 
 int FrameCounter() { return frameCounter; }
+
+void RestoreFrameCounter(int frames) { frameCounter = frames; }
+
+FrameClock& DemoFrameClock() { return Clock(); }
 
 void SetFrameTimeSource(TimeSource& source) { Clock().SetTimeSource(source); }
 

@@ -2,13 +2,24 @@
 
 namespace lumivane {
 
+class FrameClock;
 class TimeSource;
 
 // One frame: clock, animation, simulations, the current scene's passes and the post effect.
 void RenderFrame();
+// One frame of the simulations alone, to reach a later moment quickly: the clock, the particle
+// and smoke steps, the video's time and the frame counter move as RenderFrame moves them, and
+// nothing is drawn. What a drawing derives from its moment alone (the figures, the sorts, the
+// cameras, the smoke's volume) is left to the frames that are drawn.
+void SimulateFrame();
 
 // Frames drawn so far (0 while the first frame is drawn).
 int FrameCounter();
+// Back at a kept frame count (the cube maps' renewal follows it).
+void RestoreFrameCounter(int frames);
+
+// The clock the frames read, for tools that move the demo to another moment.
+FrameClock& DemoFrameClock();
 
 // Where the frame clock reads the time; the window system's timer unless a tool sets its own.
 void SetFrameTimeSource(TimeSource& source);

@@ -73,4 +73,11 @@ void StepParticleEffect() {
   effect.system->StepParticles(renderer.time, renderer.deltaTime, Scene().sceneCamera2, *effect.geometry);
 }
 
+void AdvanceParticleEffect() {
+  ParticleEffectState& effect = Effect();
+  if (!effect.system) return;
+  const RendererOpenGL& renderer = *Scene().renderer;
+  effect.system->Advance(renderer.time, renderer.deltaTime, Scene().sceneCamera2);
+}
+
 }  // namespace lumivane

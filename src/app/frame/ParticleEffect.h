@@ -14,5 +14,7 @@ void CreateParticleEffect();
 void DestroyParticleEffect();
 // One simulation step for this frame, when the effect exists.
 void StepParticleEffect();
+// The same step without what only a drawing needs (the depth order), for frames not drawn.
+void AdvanceParticleEffect();
 
 }  // namespace lumivane

@@ -64,6 +64,22 @@ void ResetOrStartFluid() {
   state.fluidRunning = !state.fluidRunning;
 }
 
+void RestorePostEffects(const PostEffectState& kept) {
+  PostEffects() = kept;
+  switch (kept.postEffectMode) {
+    case kMotionBlurEffect:
+      SetMainTargets(Scene().fboMotionBlur);
+      break;
+    case kDepthOfFieldEffect:
+    case kParticleEffect:
+      SetMainTargets(Scene().fboScene);
+      break;
+    default:
+      SetMainTargets(nullptr);
+      break;
+  }
+}
+
 void DestroyParticleSystem() {
   if (ParticleEffectExists()) DestroyParticleEffect();
 }

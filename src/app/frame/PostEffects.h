@@ -30,6 +30,8 @@ void StartStopParticle();
 void ToggleFluidRunning();
 // Key '5': a running fluid is reset and stopped; a stopped one starts from where it is.
 void ResetOrStartFluid();
+// Back at kept switches: the main passes draw where the kept mode has them draw.
+void RestorePostEffects(const PostEffectState& kept);
 // Teardown: destroys the particle system if one is alive.
 void DestroyParticleSystem();
 

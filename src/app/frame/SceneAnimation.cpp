@@ -49,4 +49,8 @@ void AdvanceVideo(int milliseconds) {
   if (Scene().video) Scene().video->Update(static_cast<unsigned int>(milliseconds));
 }
 
+void SkipVideoPictures(int milliseconds) {
+  if (Scene().video) Scene().video->SkipPictures(static_cast<unsigned int>(milliseconds));
+}
+
 }  // namespace lumivane

@@ -17,5 +17,7 @@ void SortTransparentRoom();
 void SortGlassFigure();
 // The video screen's picture after `milliseconds` more.
 void AdvanceVideo(int milliseconds);
+// The video's time after `milliseconds` more, without its picture (for frames not drawn).
+void SkipVideoPictures(int milliseconds);
 
 }  // namespace lumivane

@@ -44,6 +44,8 @@ void BoundSmokeRays(const float* cells, cudaExtent size) {
   Scene().smokeReach = FetchReach(CellsAbove(cells, size, kVisibleSmokeDensity * kBlendRounding), size);
 }
 
+void StepSmokeSolver() { Scene().fluid->Step(); }
+
 void DrawSmokeBackFaces() {
   SceneObjects& scene = Scene();
   RendererOpenGL& renderer = *scene.renderer;

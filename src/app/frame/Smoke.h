@@ -15,6 +15,8 @@ void StepSmoke();
 // the volume, the step awaited and its density exported (on the GL thread).
 void StartSmokeStep();
 void FinishSmokeStep();
+// The solver's step alone, for frames that are not drawn: nothing reads its volume there.
+void StepSmokeSolver();
 // The box's back faces into the back-face image, where the rays read their exit points.
 void DrawSmokeBackFaces();
 // The ray casting added onto the window's frame; only when no other chain owns the window.

@@ -138,13 +138,25 @@ std::unique_ptr<Shader> StartUp() {
   return minimal;
 }
 
-void RunFrame() {
+namespace {
+
+void RunIteration(void (*frame)()) {
   TurnSphere();  // by the previous frame's delta
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  RenderFrame();
+  frame();
   UpdateTimeline(Scene().renderer->time);
   ActOnDemoFlags();
 }
+
+}  // namespace
+
+void RunFrame() {
+  RunIteration([] {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    RenderFrame();
+  });
+}
+
+void RunSimulatedFrame() { RunIteration(SimulateFrame); }
 
 void FinishFrame(GLFWwindow* window) {
   CheckGLError();

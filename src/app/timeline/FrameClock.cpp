@@ -23,6 +23,18 @@ void FrameClock::FinishFrame() {
   if (current_ == 0.0) current_ = source_->Now();
 }
 
+void FrameClock::ContinueOn(TimeSource& source) {
+  source_ = &source;
+  // Before the first frame has finished there is no previous frame start to move.
+  if (current_ != 0.0) previous_ = source_->Now();
+}
+
+void FrameClock::Restore(const State& state) {
+  current_ = state.current;
+  totalTime_ = state.totalTime;
+  ContinueOn(*source_);
+}
+
 std::string FramesPerSecondTitle(float delta) {
   std::ostringstream title;
   title << "Lumivane" << 1.0 / static_cast<double>(delta);

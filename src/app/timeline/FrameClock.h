@@ -26,6 +26,20 @@ class FrameClock {
   void FinishFrame();
 
   void SetTimeSource(TimeSource& source) { source_ = &source; }
+  TimeSource& Source() const { return *source_; }
+
+  // Continues on `source` from now: the next frame's delta is the time from here to its start,
+  // whatever the previous source read (after a seek, or on another clock).
+  void ContinueOn(TimeSource& source);
+
+  // Everything the next frames depend on, for a demo that goes back to an earlier moment.
+  struct State {
+    double current = 0.0;  // 0: before the first frame finished
+    float totalTime = 0.0f;
+  };
+  State Kept() const { return {current_, totalTime_}; }
+  // Back at a kept moment, continuing on the current source from now.
+  void Restore(const State& state);
 
  private:
   TimeSource* source_;

@@ -103,6 +103,19 @@ void ActOnDemoFlags() {
   if (IsDemoFlagRaised(DemoFlag::NoEffect)) ClearPostEffect();
 }
 
+TimelineState KeepTimeline() {
+  TimelineState state{timeline->lastTime, timeline->timeOffset, {}};
+  for (const Event* event : timeline->events) state.fired.push_back(event->fired);
+  return state;
+}
+
+void RestoreTimeline(const TimelineState& state) {
+  timeline->lastTime = state.lastTime;
+  timeline->timeOffset = state.timeOffset;
+  for (size_t i = 0; i < timeline->events.size() && i < state.fired.size(); ++i)
+    timeline->events[i]->fired = state.fired[i];
+}
+
 EventTimeline* DemoTimeline() { return timeline.get(); }
 SoundManager* DemoSoundManager() { return soundManager.get(); }
 

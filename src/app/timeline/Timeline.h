@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "sound/SoundOutput.h"
 
 namespace lumivane {
@@ -17,6 +19,15 @@ void StartTimeline();
 void UpdateTimeline(float totalTime);
 // Acts on the raised demo flags in their fixed order.
 void ActOnDemoFlags();
+
+// Where the timeline stands: what it evaluated last and which flag events have fired.
+struct TimelineState {
+  float lastTime = 0.0f;
+  float timeOffset = 0.0f;
+  std::vector<bool> fired;  // per event, in the timeline's order
+};
+TimelineState KeepTimeline();
+void RestoreTimeline(const TimelineState& state);
 
 // The process-wide objects LoadEvents creates; null before it ran.
 EventTimeline* DemoTimeline();

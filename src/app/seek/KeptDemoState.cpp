@@ -1,0 +1,70 @@
+#include <cstdint>
+
+#include "app/frame/FrameComposition.h"
+#include "app/frame/PostEffects.h"
+#include "app/input/FreeLookState.h"
+#include "app/seek/DemoSeek.h"
+#include "app/setup/SceneObjects.h"
+#include "app/timeline/FrameClock.h"
+#include "app/timeline/Timeline.h"
+#include "particles/RandomInUnitBall.h"
+#include "scene/Geometry.h"
+#include "scene/RendererOpenGL.h"
+
+namespace lumivane {
+
+class KeptDemoState {
+ public:
+  FrameClock::State clock;
+  float frameDelta = 0;
+  int frameCounter = 0;
+  TimelineState timeline;
+  PostEffectState postEffects;
+  std::uint64_t randomDraws = 0;
+  Mat4 spherePlacement;
+  unsigned int videoPlayTime = 0;
+  Camera sceneCamera1, sceneCamera2, lightCamera;
+  Light light;
+  FreeLookState freeLook;
+};
+
+std::shared_ptr<const KeptDemoState> KeepDemoState() {
+  SceneObjects& scene = Scene();
+  auto state = std::make_shared<KeptDemoState>();
+  state->clock = DemoFrameClock().Kept();
+  state->frameDelta = scene.renderer->deltaTime;
+  state->frameCounter = FrameCounter();
+  state->timeline = KeepTimeline();
+  state->postEffects = PostEffects();
+  state->randomDraws = Rand15Draws();
+  if (scene.sphere) state->spherePlacement = scene.sphere->placement;
+  if (scene.video) state->videoPlayTime = scene.video->playTime;
+  state->sceneCamera1 = scene.sceneCamera1;
+  state->sceneCamera2 = scene.sceneCamera2;
+  state->lightCamera = scene.lightCamera;
+  state->light = scene.light;
+  state->freeLook = FreeLook();
+  return state;
+}
+
+double KeptTime(const KeptDemoState& state) { return state.clock.totalTime; }
+
+void RestoreDemoState(const KeptDemoState& state) {
+  SceneObjects& scene = Scene();
+  DemoFrameClock().Restore(state.clock);
+  scene.renderer->time = state.clock.totalTime;
+  scene.renderer->deltaTime = state.frameDelta;
+  RestoreFrameCounter(state.frameCounter);
+  RestoreTimeline(state.timeline);
+  RestorePostEffects(state.postEffects);
+  RestoreRand15Draws(state.randomDraws);
+  if (scene.sphere) scene.sphere->placement = state.spherePlacement;
+  if (scene.video) scene.video->playTime = state.videoPlayTime;
+  scene.sceneCamera1 = state.sceneCamera1;
+  scene.sceneCamera2 = state.sceneCamera2;
+  scene.lightCamera = state.lightCamera;
+  scene.light = state.light;
+  FreeLook() = state.freeLook;
+}
+
+}  // namespace lumivane
