@@ -53,8 +53,9 @@ void VoicePool::Play(const void* owner, unsigned int buffer, float gain, float p
   alSourcei(voice.source, AL_BUFFER, static_cast<ALint>(buffer));
   alSourcef(voice.source, AL_GAIN, gain);
   alSourcef(voice.source, AL_PITCH, pitch);
-  // A stopped source keeps the offset for its next play.
-  alSourcef(voice.source, AL_SEC_OFFSET, static_cast<float>(offsetSeconds));
+  // In seconds of the sound, which its pitch plays faster or slower; a stopped source keeps the
+  // offset for its next play.
+  alSourcef(voice.source, AL_SEC_OFFSET, static_cast<float>(offsetSeconds * pitch));
   alSourcePlay(voice.source);
   voice.owner = owner;
   voice.startedAt = ++starts_;
