@@ -64,14 +64,21 @@ class Player {
 
   // Waits until the title's T satisfies `condition`; its last T.
   std::optional<double> WaitForTitleTime(const std::function<bool(double)>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + kActionTimeout;
     std::optional<double> time;
-    while (std::chrono::steady_clock::now() < deadline) {
+    WaitUntil([&] {
       time = TitleTime();
-      if (time && condition(*time)) return time;
+      return time && condition(*time);
+    });
+    return time;
+  }
+  // Waits until `condition` holds, reading the console meanwhile; whether it came to hold.
+  bool WaitUntil(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + kActionTimeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (condition()) return true;
       process_.ReadDuring(milliseconds(100));
     }
-    return time;
+    return false;
   }
 
   bool Press(const std::string& key) { return test::SendKeyEvents(*window_, {{key, true}, {key, false}}); }
@@ -271,9 +278,10 @@ double MagentaShare(const test::CapturedPicture& picture) {
   return pixels ? static_cast<double>(magenta) / pixels : 0.0;
 }
 
-// The room of the first scene is drawn with the light-map program. A good edit paints it magenta;
-// a broken edit after it names its file and line, and the magenta program goes on drawing.
-TEST_F(PlayerProcessTest, SavedShaderEditsAreBuiltWhileItPlays) {
+// The room of the first scene is drawn with the light-map program. A good edit, saved while the
+// player is paused, paints the held frame magenta; a broken edit while it plays names its file and
+// line, and the magenta program goes on drawing.
+TEST_F(PlayerProcessTest, SavedShaderEditsAreBuiltWhilePausedOrPlaying) {
   ContentCopy content;
   Player player({}, content.runDirectory());
   ASSERT_STARTED(player);
@@ -285,12 +293,17 @@ TEST_F(PlayerProcessTest, SavedShaderEditsAreBuiltWhileItPlays) {
   const std::string magenta = Replaced(original, "out_color = vec4(albedo * irradiance + shine, eyeDistance);",
                                        "out_color = vec4(1.0, 0.0, 1.0, eyeDistance);");
   ASSERT_NE(magenta, original);
+  ASSERT_TRUE(player.Press("space"));
+  const double pausedAt = TimeIn(player.WaitForLineStartingWith("paused at T = "));
   Save(fragment, magenta);
   const std::string rebuilt = "The program ../shader/lightmap was rebuilt after a change of lightmap.frag";
   ASSERT_TRUE(player.WaitForLines({rebuilt})) << player.Console();
-  const double rebuiltAt = *player.TitleTime();
-  ASSERT_TRUE(player.WaitForTitleTime([&](double t) { return t > rebuiltAt + 0.2; })) << player.Title();
-  EXPECT_GT(MagentaShare(window.Grab()), 0.2) << "the new program draws";
+  EXPECT_TRUE(player.WaitUntil([&] { return MagentaShare(window.Grab()) > 0.2; }))
+      << "the new program draws the held frame";
+  EXPECT_NEAR(*player.TitleTime(), pausedAt, 0.006) << player.Title();
+  ASSERT_TRUE(player.Press("space"));
+  ASSERT_TRUE(player.WaitForTitleTime([&](double t) { return t > pausedAt + 0.2; })) << player.Title();
+  EXPECT_GT(MagentaShare(window.Grab()), 0.2) << "and the frames after it";
 
   // An undeclared name on the line that writes the colour.
   const std::string broken = Replaced(magenta, "1.0, eyeDistance);", "1.0, eyeDistanc);");

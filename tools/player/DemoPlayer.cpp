@@ -85,13 +85,23 @@ void DemoPlayer::ShowTitle() {
   glfwSetWindowTitle(window_, PlayerTitle(DemoTime(), meter_.FramesPerSecond(), Paused()).c_str());
 }
 
+// The held clock gives the frame no time, so it is drawn at the same T.
+void DemoPlayer::RedrawHeldFrame() {
+  RestoreDemoState(*heldState_);
+  RunFrame();
+  glfwSwapBuffers(window_);
+}
+
 void DemoPlayer::PauseOrResume() {
   if (Paused()) {
+    RestoreDemoState(*heldState_);  // undoes what redrawing the held frame stepped
+    heldState_.reset();
     clock_.Release();
     meter_.Restart();
     PrintLine("playing on from ", At(DemoTime()));
   } else {
     clock_.Hold();
+    heldState_ = KeepDemoState();
     PrintLine("paused at ", At(DemoTime()));
   }
   PauseSounds(Paused());
@@ -119,10 +129,12 @@ void DemoPlayer::MoveAndShow(const std::string& what, const std::function<SeekOu
   // on the held clock (no time passes) does.
   if (paused && !outcome.drawn) RunFrame();
   if (paused || outcome.drawn) glfwSwapBuffers(window_);
-  if (paused)
+  if (paused) {
+    heldState_ = KeepDemoState();
     PauseSounds(true);
-  else
+  } else {
     clock_.Release();
+  }
   meter_.Restart();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
   std::ostringstream line;

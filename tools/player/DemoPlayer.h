@@ -28,6 +28,9 @@ class DemoPlayer {
   void AfterFrame();
   // T, and the frame rate or that it is paused.
   void ShowTitle();
+  // While paused (after a shader edit): the frame showing drawn again, from the state it was
+  // paused in, so that playing on later goes on from that state.
+  void RedrawHeldFrame();
 
  private:
   void PauseOrResume();
@@ -45,6 +48,7 @@ class DemoPlayer {
   DemoSeeker seeker_;
   std::optional<double> loopStart_, loopEnd_;
   KeptStates::StatePtr loopStartState_;
+  KeptStates::StatePtr heldState_;  // while paused
 };
 
 }  // namespace lumivane
