@@ -1,20 +1,26 @@
-// The whole demo from 0 to 140 s at 10 frames per second through lumivane-capture: pictures of
-// every segment are real pictures, each effect switch changes the picture, every picture still
-// looks like its committed reference frame, and no frame reports an OpenGL error.
+// Every segment of the demo at 10 frames per second through lumivane-capture, each reached by a
+// fast start (which draws the very frame a run from 0 draws there): pictures of every segment are
+// real pictures, each effect switch changes the picture, every picture still looks like its
+// committed reference frame, the profiles hold every segment, and no frame drawn reports an
+// OpenGL error.
 //
 // With LUMIVANE_WRITE_REFERENCE_FRAMES set, the run writes the reference frames instead of
 // comparing against them (tools/update-reference-frames does this).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/timeline/DemoSegments.h"
@@ -111,61 +117,101 @@ std::vector<std::vector<std::string>> ReadCsv(const fs::path& file) {
   return rows;
 }
 
-// Every segment with its frames, and the passes and steps that only some segments have.
-void ExpectProfileOfWholeRun(const fs::path& file) {
-  const auto rows = ReadCsv(file);
-  ASSERT_FALSE(rows.empty()) << file;
-  EXPECT_EQ(rows.front(), (std::vector<std::string>{"segment", "frames", "item", "clock", "calls", "total_ms",
-                                                    "ms_per_frame"}));
-  std::set<std::string> segments, items;
-  for (size_t r = 1; r < rows.size(); ++r) {
-    const std::vector<std::string>& row = rows[r];
-    ASSERT_EQ(row.size(), 7u) << r;
-    segments.insert(row[0]);
-    items.insert(row[2] + " " + row[3]);
-    EXPECT_GE(std::stod(row[5]), 0) << row[2];
-    // The bedroom is drawn twice in each of its frames.
-    if (row[0] == "scene 1" && row[2] == "mainPass1") {
-      EXPECT_EQ(std::stoi(row[4]), 2 * std::stoi(row[1]));
+// Every segment with its frames, and the passes and steps that only some segments have, over
+// the profiles of all runs.
+void ExpectProfilesOfEverySegment(const std::vector<fs::path>& files) {
+  std::multiset<std::string> segments;
+  std::set<std::string> items;
+  for (const fs::path& file : files) {
+    const auto rows = ReadCsv(file);
+    ASSERT_FALSE(rows.empty()) << file;
+    EXPECT_EQ(rows.front(), (std::vector<std::string>{"segment", "frames", "item", "clock", "calls", "total_ms",
+                                                      "ms_per_frame"}));
+    std::set<std::string> segmentsOfFile;
+    for (size_t r = 1; r < rows.size(); ++r) {
+      const std::vector<std::string>& row = rows[r];
+      ASSERT_EQ(row.size(), 7u) << r;
+      segmentsOfFile.insert(row[0]);
+      items.insert(row[2] + " " + row[3]);
+      EXPECT_GE(std::stod(row[5]), 0) << row[2];
+      // The bedroom is drawn twice in each of its frames.
+      if (row[0] == "scene 1" && row[2] == "mainPass1") {
+        EXPECT_EQ(std::stoi(row[4]), 2 * std::stoi(row[1]));
+      }
     }
+    segments.insert(segmentsOfFile.begin(), segmentsOfFile.end());
   }
-  for (const DemoSegment& segment : DemoSegments()) EXPECT_EQ(segments.count(segment.name), 1u) << segment.name;
+  for (const DemoSegment& segment : DemoSegments()) EXPECT_GE(segments.count(segment.name), 1u) << segment.name;
   for (const char* item : {"dofBlurPass gpu", "motionBlurPass gpu", "particlePass gpu", "particles cpu",
                            "fluidRayPass gpu", "smoke cpu", "video cpu", "figures and room sort cpu"})
     EXPECT_EQ(items.count(item), 1u) << item;
 }
 
+// Each run starts at its moment and profiles a few frames from there.
 struct CaptureRun {
+  double from;
+  const Shot* shot;  // null: a profile only, for a segment without a picture
   std::optional<int> exitCode;
   std::string out, err;
 };
 
-CaptureRun CaptureWholeDemo(const fs::path& directory) {
-  std::ostringstream times;
-  for (const Shot& shot : kShots) times << (&shot == kShots ? "" : ",") << shot.time;
-  test::ChildProcess capture({std::string(LUMIVANE_BINARY_DIR) + "/tools/lumivane-capture", "--at", times.str(),
-                              "--delta", "0.1", "--until", "140", "--out", directory.string(), "--profile",
-                              (directory / "profile.csv").string()},
-                             {LUMIVANE_BINARY_DIR, {}});
-  CaptureRun run;
-  run.exitCode = capture.WaitForExit(std::chrono::seconds(1500));
-  run.out = capture.out();
-  run.err = capture.err();
-  return run;
+constexpr double kProfiledSeconds = 0.3;
+
+std::vector<CaptureRun> PlannedRuns() {
+  std::vector<CaptureRun> runs;
+  for (const Shot& shot : kShots) runs.push_back({shot.time, &shot, std::nullopt, {}, {}});
+  for (const DemoSegment& segment : DemoSegments()) {
+    const bool shown = std::any_of(std::begin(kShots), std::end(kShots), [&](const Shot& shot) {
+      return shot.time >= segment.start && shot.time < segment.end;
+    });
+    if (!shown) runs.push_back({(segment.start + segment.end) / 2, nullptr, std::nullopt, {}, {}});
+  }
+  return runs;
 }
 
-// One long run serves every check.
-TEST(DemoCaptureTest, WholeRunAtTenFramesPerSecond) {
+fs::path ProfileFile(const fs::path& directory, const CaptureRun& run) {
+  return directory / ("profile-" + std::to_string(static_cast<int>(run.from * 10)) + ".csv");
+}
+
+void Capture(const fs::path& directory, CaptureRun& run) {
+  const std::string from = std::to_string(run.from);
+  std::vector<std::string> command = {std::string(LUMIVANE_BINARY_DIR) + "/tools/lumivane-capture", "--from", from,
+                                      "--until", std::to_string(run.from + kProfiledSeconds), "--delta", "0.1",
+                                      "--out", directory.string(), "--profile", ProfileFile(directory, run).string()};
+  if (run.shot) command.insert(command.end(), {"--at", from});
+  test::ChildProcess capture(command, {LUMIVANE_BINARY_DIR, {}});
+  run.exitCode = capture.WaitForExit(std::chrono::seconds(600));
+  run.out = capture.out();
+  run.err = capture.err();
+}
+
+// Two runs at a time: each is one process that mostly waits on the rasterizer.
+void CaptureAll(const fs::path& directory, std::vector<CaptureRun>& runs) {
+  std::atomic<size_t> next{0};
+  auto worker = [&] {
+    for (size_t i = next++; i < runs.size(); i = next++) Capture(directory, runs[i]);
+  };
+  std::thread other(worker);
+  worker();
+  other.join();
+}
+
+TEST(DemoCaptureTest, EverySegmentFromAFastStartAtTenFramesPerSecond) {
   const fs::path directory = fs::path(LUMIVANE_BINARY_DIR) / "demo_capture_test";
   fs::remove_all(directory);
-  const CaptureRun run = CaptureWholeDemo(directory);
-  ASSERT_TRUE(run.exitCode.has_value()) << "the capture did not finish";
-  EXPECT_EQ(*run.exitCode, 0) << run.err;
-  EXPECT_EQ(run.err.find("GL - "), std::string::npos) << run.err;
-  EXPECT_EQ(run.err.find("GL: Unknown error."), std::string::npos);
-  EXPECT_NE(run.out.find("frame times in milliseconds"), std::string::npos);
-
-  ExpectProfileOfWholeRun(directory / "profile.csv");
+  std::vector<CaptureRun> runs = PlannedRuns();
+  CaptureAll(directory, runs);
+  std::vector<fs::path> profiles;
+  for (const CaptureRun& run : runs) {
+    SCOPED_TRACE("from " + std::to_string(run.from));
+    ASSERT_TRUE(run.exitCode.has_value()) << "the capture did not finish";
+    EXPECT_EQ(*run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err.find("GL - "), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("GL: Unknown error."), std::string::npos);
+    EXPECT_NE(run.out.find("frame times in milliseconds"), std::string::npos);
+    profiles.push_back(ProfileFile(directory, run));
+  }
+  ExpectProfilesOfEverySegment(profiles);
 
   std::vector<Picture> pictures;
   for (const Shot& shot : kShots) {

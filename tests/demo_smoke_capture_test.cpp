@@ -20,8 +20,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One frame a second: the smoke starts at 125 s and has been stepped seven times by 132 s.
-const std::vector<std::string> kCaptureArguments = {"--at", "132", "--delta", "1", "--until", "132"};
+// One frame a second: the smoke starts at 125 s and has been stepped seven times by 132 s. The
+// frames before 132 s only simulate (a fast start draws the same frame at 132 s).
+const std::vector<std::string> kCaptureArguments = {"--at", "132", "--delta", "1", "--from", "132", "--until", "132"};
 constexpr char kPictureName[] = "capture-132.00.png";
 
 std::unique_ptr<test::ChildProcess> StartCapture(const fs::path& directory,

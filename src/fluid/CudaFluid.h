@@ -39,6 +39,15 @@ class CudaFluid {
   void Reset();
 
   // Where an emitter sits in grid coordinates (cells).
+  // Everything the next steps read: every field's buffer and array and the step count, copied
+  // out for a later Restore.
+  struct State {
+    std::vector<std::vector<unsigned char>> blocks;
+    int stepCount = 0;
+  };
+  State Keep() const;
+  void Restore(const State& state);
+
   float3 EmitterGridPosition(const Emitter& emitter) const;
 
   cudaExtent GetResolution() const { return res; }
@@ -71,6 +80,10 @@ class CudaFluid {
   void AllocateField(Field<T>& field, bool withBuffer);
   template <typename T>
   void Clear(const Field<T>& field);
+  std::size_t Cells() const { return res.width * res.height * res.depth; }
+  // Calls visit(field) for every field.
+  template <typename Visit>
+  void ForEachField(Visit&& visit) const;
   template <typename T>
   RowPiece IntoArray(const Field<T>& field) const;
   template <typename T>

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/Console.h"
+#include "fluid/Cuda.h"
 #include "particles/RandomInUnitBall.h"
 #include "scene/Camera.h"
 #include "scene/VertexGeometry.h"
@@ -21,6 +22,22 @@ ParticleParameters ConstructionParameters() {
 }
 
 float3 ToFloat3(const Vec3& v) { return make_float3(v.x, v.y, v.z); }
+
+std::vector<float4> CurrentContents(CudaArray<float4>& array) {
+  std::vector<float4> contents(array.count);
+  array.Map();
+  cudaSafeCall(cudaMemcpy(contents.data(), array.devicePtr[array.current], contents.size() * sizeof(float4),
+                          cudaMemcpyDeviceToHost));
+  array.Unmap();
+  return contents;
+}
+
+void FillCurrent(CudaArray<float4>& array, const std::vector<float4>& contents) {
+  array.Map();
+  cudaSafeCall(cudaMemcpy(array.devicePtr[array.current], contents.data(), contents.size() * sizeof(float4),
+                          cudaMemcpyHostToDevice));
+  array.Unmap();
+}
 
 }  // namespace
 
@@ -114,6 +131,16 @@ void ParticleSystemCuda::SortByDepth() {
                              drawIndices->devicePtr[0], particleCount);
   positions->Unmap();
   drawIndices->Unmap();
+}
+
+ParticleSystemCuda::State ParticleSystemCuda::Keep() {
+  return {CurrentContents(*positions), CurrentContents(*velocities), emitCursor};
+}
+
+void ParticleSystemCuda::Restore(const State& state) {
+  FillCurrent(*positions, state.positions);
+  FillCurrent(*velocities, state.velocities);
+  emitCursor = state.emitCursor;
 }
 
 void ParticleSystemCuda::Advance(float totalTime, float frameDelta, const Camera& camera) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/Math.h"
 #include "particles/CudaArray.h"
@@ -46,6 +47,15 @@ class ParticleSystemCuda {
   // point geometry.
   void StepParticles(float totalTime, float frameDelta, const Camera& camera,
                      VertexGeometry& geometry);
+
+  // What the next frames read: the current particles and the ring cursor (the depth order is
+  // made anew every frame), copied out for a later Restore.
+  struct State {
+    std::vector<float4> positions, velocities;
+    std::uint32_t emitCursor = 0;
+  };
+  State Keep();
+  void Restore(const State& state);
 
   ParticleParameters parameters;
   std::uint32_t particleCount = kParticleCount;

@@ -80,4 +80,19 @@ void AdvanceParticleEffect() {
   effect.system->Advance(renderer.time, renderer.deltaTime, Scene().sceneCamera2);
 }
 
+KeptParticleEffect KeepParticleEffect() {
+  ParticleEffectState& effect = Effect();
+  if (!effect.system) return std::nullopt;
+  return effect.system->Keep();
+}
+
+void RestoreParticleEffect(const KeptParticleEffect& kept) {
+  if (!kept) {
+    if (ParticleEffectExists()) DestroyParticleEffect();
+    return;
+  }
+  if (!ParticleEffectExists()) CreateParticleEffect();
+  Effect().system->Restore(*kept);
+}
+
 }  // namespace lumivane

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
+
 #include "core/TransferTexture.h"
+#include "particles/ParticleSystemCuda.h"
 
 namespace lumivane {
 
@@ -16,5 +19,12 @@ void DestroyParticleEffect();
 void StepParticleEffect();
 // The same step without what only a drawing needs (the depth order), for frames not drawn.
 void AdvanceParticleEffect();
+
+// The effect's simulation at a moment; none while the effect is absent.
+using KeptParticleEffect = std::optional<ParticleSystemCuda::State>;
+KeptParticleEffect KeepParticleEffect();
+// Back at a kept moment: the effect is created or destroyed as the moment had it, and its
+// particles put back. Creating it draws random numbers.
+void RestoreParticleEffect(const KeptParticleEffect& kept);
 
 }  // namespace lumivane

@@ -76,4 +76,8 @@ void DrawSmokeOntoFrame() {
 
 void ResetFluid() { Scene().fluid->Reset(); }
 
+CudaFluid::State KeepSmoke() { return Scene().fluid->Keep(); }
+
+void RestoreSmoke(const CudaFluid::State& kept) { Scene().fluid->Restore(kept); }
+
 }  // namespace lumivane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "compute/Arrays.h"
+#include "fluid/CudaFluid.h"
 
 namespace lumivane {
 
@@ -26,5 +27,8 @@ void DrawSmokeOntoFrame();
 void BoundSmokeRays(const float* cells, cudaExtent size);
 // Clears the simulation to its starting state.
 void ResetFluid();
+// The simulation at a moment, and back at it.
+CudaFluid::State KeepSmoke();
+void RestoreSmoke(const CudaFluid::State& kept);
 
 }  // namespace lumivane

@@ -1,7 +1,9 @@
 #include <cstdint>
 
 #include "app/frame/FrameComposition.h"
+#include "app/frame/ParticleEffect.h"
 #include "app/frame/PostEffects.h"
+#include "app/frame/Smoke.h"
 #include "app/input/FreeLookState.h"
 #include "app/seek/DemoSeek.h"
 #include "app/setup/SceneObjects.h"
@@ -20,6 +22,8 @@ class KeptDemoState {
   int frameCounter = 0;
   TimelineState timeline;
   PostEffectState postEffects;
+  KeptParticleEffect particles;
+  CudaFluid::State smoke;
   std::uint64_t randomDraws = 0;
   Mat4 spherePlacement;
   unsigned int videoPlayTime = 0;
@@ -36,6 +40,8 @@ std::shared_ptr<const KeptDemoState> KeepDemoState() {
   state->frameCounter = FrameCounter();
   state->timeline = KeepTimeline();
   state->postEffects = PostEffects();
+  state->particles = KeepParticleEffect();
+  if (scene.fluid) state->smoke = KeepSmoke();
   state->randomDraws = Rand15Draws();
   if (scene.sphere) state->spherePlacement = scene.sphere->placement;
   if (scene.video) state->videoPlayTime = scene.video->playTime;
@@ -57,7 +63,9 @@ void RestoreDemoState(const KeptDemoState& state) {
   RestoreFrameCounter(state.frameCounter);
   RestoreTimeline(state.timeline);
   RestorePostEffects(state.postEffects);
-  RestoreRand15Draws(state.randomDraws);
+  RestoreParticleEffect(state.particles);
+  if (scene.fluid) RestoreSmoke(state.smoke);
+  RestoreRand15Draws(state.randomDraws);  // after the particle effect's creation drew its own
   if (scene.sphere) scene.sphere->placement = state.spherePlacement;
   if (scene.video) scene.video->playTime = state.videoPlayTime;
   scene.sceneCamera1 = state.sceneCamera1;

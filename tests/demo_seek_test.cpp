@@ -1,0 +1,174 @@
+// Moving the demo to other moments in one process, on its real window and scene: a kept state
+// plays on to the very frames it played to before, the sounds playing at T are told with their
+// offsets, a fast forward starts no sound, and the frame clock goes on with ordinary deltas.
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/frame/FrameComposition.h"
+#include "app/frame/ParticleEffect.h"
+#include "app/frame/PostEffects.h"
+#include "app/seek/DemoSeek.h"
+#include "app/setup/SceneObjects.h"
+#include "app/startup/Demo.h"
+#include "app/timeline/SoundEvent.h"
+#include "app/timeline/SoundStartSchedule.h"
+#include "app/timeline/TimeSource.h"
+#include "core/Shader.h"
+#include "scene/RendererOpenGL.h"
+#include "support/OpenAlTestOutput.h"
+
+namespace lumivane {
+namespace {
+
+// A power of two: the fixed clock's sums are exact, whatever the starting point.
+constexpr double kDelta = 0.25;
+
+struct Demo {
+  GLFWwindow* window = nullptr;
+  ManualTimeSource clock{1.0};
+  std::unique_ptr<Shader> minimal;
+  std::shared_ptr<const KeptDemoState> start;
+};
+
+// The demo started once for the suite, on a device that plays into nothing.
+Demo& StartedDemo() {
+  static Demo* demo = [] {
+    auto* started = new Demo();
+    test::ConfigureOpenAl("drivers=null\n");
+    glfwInit();
+    started->window = OpenDemoWindow();
+    if (!started->window) return started;
+    glfwMakeContextCurrent(started->window);
+    SetFrameTimeSource(started->clock);
+    started->minimal = StartUp();
+    if (started->minimal) started->start = KeepDemoState();
+    return started;
+  }();
+  return *demo;
+}
+
+double Now() { return Scene().renderer->time; }
+
+void GoTo(double seconds) { FastForwardOn(StartedDemo().clock, seconds, kDelta); }
+
+std::vector<unsigned char> BackBuffer() {
+  std::vector<unsigned char> pixels(800 * 800 * 3);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, 800, 800, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+  return pixels;
+}
+
+// Each test starts from the demo's state before its first frame.
+class DemoSeekTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(StartedDemo().window, nullptr) << "no window";
+    ASSERT_NE(StartedDemo().start, nullptr) << "the demo did not start";
+    RestoreDemoState(*StartedDemo().start);
+    ASSERT_EQ(Now(), 0.0f);
+  }
+};
+
+TEST_F(DemoSeekTest, AKeptStatePlaysOnToTheSameFrames) {
+  GoTo(99);
+  ResetOrStartFluid();  // the smoke steps beside the particles from here on
+  GoTo(105);
+  const std::shared_ptr<const KeptDemoState> kept = KeepDemoState();
+  EXPECT_EQ(KeptTime(*kept), 105.0);
+  GoTo(110);
+  ASSERT_TRUE(ParticleEffectExists());
+  const std::vector<unsigned char> particles = BackBuffer();
+  GoTo(124.5);
+  ASSERT_TRUE(PostEffects().fluidRunning);
+  const std::vector<unsigned char> smoke = BackBuffer();
+
+  RestoreDemoState(*kept);
+  EXPECT_EQ(Now(), 105.0f);
+  GoTo(110);
+  EXPECT_TRUE(BackBuffer() == particles) << "the particles at 110 s";
+  GoTo(124.5);
+  EXPECT_TRUE(BackBuffer() == smoke) << "the smoke at 124.5 s";
+  EXPECT_TRUE(particles != smoke);
+}
+
+struct Playing {
+  double time;
+  std::vector<std::pair<std::string, double>> sounds;  // name and offset, by name
+};
+
+TEST_F(DemoSeekTest, TheSoundsPlayingAtTAreToldWithTheirOffsets) {
+  // start 6.5 s long, bg_robot 16 s, drop 1.05 s, Brake 0.9 s, Menuet L 36.06 s, move 1.3 s
+  // (twice, 95 and 97 s), explosion_end 5 s.
+  const Playing table[] = {
+      {0.5, {{"start", 0.4}}},
+      {50, {}},
+      {75.5, {{"Brake", 0.45}, {"bg_robot", 5.5}, {"drop", 0.75}}},
+      {97.5, {{"Menuet L", 8.5}, {"move", 0.5}}},
+      {124, {{"Menuet L", 35}, {"explosion_end", 1}}},
+  };
+  for (const Playing& expected : table) {
+    GoTo(expected.time);
+    SCOPED_TRACE("T = " + std::to_string(Now()));
+    std::vector<SoundInProgress> playing = SoundsPlayingNow();
+    std::sort(playing.begin(), playing.end(),
+              [](const SoundInProgress& a, const SoundInProgress& b) { return a.name < b.name; });
+    ASSERT_EQ(playing.size(), expected.sounds.size());
+    for (size_t i = 0; i < playing.size(); ++i) {
+      EXPECT_EQ(playing[i].name, expected.sounds[i].first);
+      EXPECT_NEAR(playing[i].offsetSeconds, expected.sounds[i].second, 1e-3) << playing[i].name;
+      ASSERT_NE(playing[i].event, nullptr);
+      EXPECT_EQ(playing[i].event->Name(), playing[i].name);
+    }
+  }
+}
+
+// Takes the sounds the timeline starts instead of playing them.
+class SoundsStarted : public SoundStartSchedule {
+ public:
+  SoundsStarted() { SetSoundStartSchedule(this); }
+  ~SoundsStarted() override { SetSoundStartSchedule(nullptr); }
+  void Add(SoundEvent& event) override { names.push_back(event.Name()); }
+  std::vector<std::string> names;
+};
+
+TEST_F(DemoSeekTest, AFastForwardStartsNoSoundAndTheNextFramesStartTheirs) {
+  SoundsStarted started;
+  GoTo(94.5);
+  EXPECT_TRUE(started.names.empty());
+  Demo& demo = StartedDemo();
+  while (Now() < 95.5) {
+    demo.clock.Advance(kDelta);
+    RunFrame();
+  }
+  EXPECT_EQ(started.names, std::vector<std::string>{"move"});
+}
+
+TEST_F(DemoSeekTest, TheFrameClockGoesOnWithAnOrdinaryDelta) {
+  Demo& demo = StartedDemo();
+  FastForwardTo(31, 1.0 / 30);
+  EXPECT_NEAR(Now(), 31, 1.0 / 30);
+  const float reached = Now();
+  demo.clock.Advance(0.02);
+  RunFrame();
+  EXPECT_FLOAT_EQ(Scene().renderer->deltaTime, 0.02f);
+  EXPECT_FLOAT_EQ(Now(), reached + 0.02f);
+
+  const std::shared_ptr<const KeptDemoState> kept = KeepDemoState();
+  GoTo(40);
+  RestoreDemoState(*kept);
+  demo.clock.Advance(0.03);
+  RunFrame();
+  EXPECT_FLOAT_EQ(Scene().renderer->deltaTime, 0.03f);
+  EXPECT_FLOAT_EQ(Now(), static_cast<float>(KeptTime(*kept)) + 0.03f);
+}
+
+}  // namespace
+}  // namespace lumivane
