@@ -10,10 +10,11 @@ namespace lumivane {
 
 namespace {
 
-// A state every 5 s of T and 24 of them: two minutes of the demo at that spacing, and a seek
-// back steps at most 5 s (with more played, the spacing grows where states were dropped).
-constexpr double kKeepSpacing = 5.0;
-constexpr size_t kMostStates = 24;
+// A state every 2.5 s of T and 48 of them: the whole demo at that spacing, so that a seek back
+// steps at most 2.5 s and the frames it draws (with more played, the spacing grows where states
+// were dropped). A state holds the particles and the smoke grids, a few megabytes at most.
+constexpr double kKeepSpacing = 2.5;
+constexpr size_t kMostStates = 48;
 // The fast-forward's clock: the steps the simulations take, as the window plays them on a
 // machine without a GPU (about ten frames a second).
 constexpr double kStepSeconds = 0.1;
@@ -57,7 +58,7 @@ SeekOutcome DemoSeeker::SeekTo(double target) {
     outcome.restartedAt = KeptTime(*start);
   }
   const int framesBefore = FrameCounter();
-  FastForwardTo(target, kStepSeconds);
+  FastForwardTo(target, kStepSeconds, [this](double) { KeepAfterFrame(); });
   outcome.drawn = FrameCounter() != framesBefore;
   RestartSoundsAtTheirOffsets();
   outcome.to = DemoTime();

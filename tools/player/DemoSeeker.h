@@ -17,7 +17,7 @@ struct SeekOutcome {
 // Takes the demo to any T: from the latest state kept before it, or on from the frame showing
 // when that is nearer, stepped to T on a fixed clock with only the simulations run. The
 // sounds that play at T start at their own offsets; every other sound stops. States are kept
-// as the demo plays, every few seconds of T, within a fixed number of them.
+// as the demo plays and as it is stepped, every few seconds of T, within a fixed number of them.
 class DemoSeeker {
  public:
   DemoSeeker();
