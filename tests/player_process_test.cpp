@@ -20,6 +20,7 @@
 #include "support/ChildProcess.h"
 #include "support/ConsoleCapture.h"
 #include "support/DemoWindow.h"
+#include "support/OpenAlTestOutput.h"
 
 namespace lumivane {
 namespace {
@@ -143,6 +144,35 @@ class PlayerProcessTest : public testing::Test {
   void SetUp() override { ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X display (run under Xvfb)"; }
 };
 
+// What the player says before any start-up when it cannot play.
+TEST_F(PlayerProcessTest, WithoutAWindowOrWithBadOptionsItEndsAtOnce) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    bool display;
+    int status;
+    std::string error;  // the first line of standard error
+  };
+  const Case cases[] = {
+      {"no display", {}, false, 1, "Failed to initialize OpenGL window."},
+      {"an unknown option", {"--until", "5"}, true, 2, "lumivane-player: unknown option --until"},
+      {"a start without its time", {"--from"}, true, 2, "lumivane-player: --from needs a value"},
+      {"a negative start", {"--from", "-3"}, true, 2,
+       "lumivane-player: bad start time \"-3\" (seconds, not negative)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ChildProcess::Options options{LUMIVANE_BINARY_DIR, {}};
+    if (!c.display) options.environment = {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}};
+    std::vector<std::string> command = {kPlayer};
+    command.insert(command.end(), c.arguments.begin(), c.arguments.end());
+    ChildProcess player(command, options);
+    EXPECT_EQ(player.WaitForExit(kExitTimeout), c.status);
+    EXPECT_EQ(test::Lines(player.err()).at(0), c.error) << player.err();
+    EXPECT_EQ(player.out(), "");
+  }
+}
+
 #define ASSERT_STARTED(player) ASSERT_TRUE((player).Started()) << (player).Console()
 
 TEST_F(PlayerProcessTest, SpaceHoldsTAndTheDemoKeysStillAct) {
@@ -231,6 +261,22 @@ TEST_F(PlayerProcessTest, FromStartsLaterAndHomeGoesToZero) {
   EXPECT_EQ(home->restartedAt, 0.0);
   EXPECT_TRUE(player.WaitForTitleTime([](double t) { return t < 10.0; })) << player.Title();
   EXPECT_EQ(player.Quit(), 0) << player.Console();
+}
+
+// The minuet starts at 89 s: a start at 92 s plays it from 3 s into it at once, with nothing
+// else due before 95 s. The recording (OpenAL Soft's wave-file output) is everything the player
+// played, silent without that minuet.
+TEST_F(PlayerProcessTest, ASoundPlayingAtTheStartPlaysOnFromItsOffset) {
+  const std::string recording = test::RecordOpenAlOutput();
+  {
+    Player player({"--from", "92"});
+    ASSERT_STARTED(player);
+    ASSERT_TRUE(ParseSeekLine(player.WaitForLineStartingWith("start from "))) << player.Console();
+    ASSERT_TRUE(player.WaitForTitleTime([](double t) { return t > 93.0; })) << player.Title();
+    ASSERT_LT(*player.TitleTime(), 94.0) << "too late to tell the minuet from the next cue";
+    EXPECT_EQ(player.Quit(), 0) << player.Console();
+  }
+  EXPECT_GT(test::ReadRecording(recording).Peak(), 0.02f);
 }
 
 // A copy of the content's folders made of links to the repository's files, but for the shader
