@@ -10,11 +10,11 @@ namespace lumivane {
 
 namespace {
 
-// A state every 2.5 s of T and 48 of them: the whole demo at that spacing, so that a seek back
-// steps at most 2.5 s and the frames it draws (with more played, the spacing grows where states
-// were dropped). A state holds the particles and the smoke grids, a few megabytes at most.
+// A state every 2.5 s of T, so that a seek back steps at most 2.5 s besides the frames it draws.
+// A state holds the smoke's grids and the particles, about 8 MB: 32 of them bound the memory
+// (about 260 MB) and, once the demo was played through, lie some 4.5 s apart.
 constexpr double kKeepSpacing = 2.5;
-constexpr size_t kMostStates = 48;
+constexpr size_t kMostStates = 32;
 // The fast-forward's clock: the steps the simulations take, as the window plays them on a
 // machine without a GPU (about ten frames a second).
 constexpr double kStepSeconds = 0.1;
