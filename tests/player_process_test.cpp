@@ -126,7 +126,8 @@ struct SeekLine {
 
 std::optional<SeekLine> ParseSeekLine(const std::string& line) {
   static const std::regex pattern(
-      R"(.* from T = ([0-9.]+) to T = ([0-9.]+), (restarted from the state kept at T = ([0-9.]+)|played on): shown after [0-9.]+ s)");
+      R"(.* from T = ([0-9.]+) to T = ([0-9.]+), )"
+      R"((restarted from the state kept at T = ([0-9.]+)|played on): shown after [0-9.]+ s)");
   std::smatch match;
   if (!std::regex_match(line, match, pattern)) return std::nullopt;
   SeekLine seek{std::stod(match[1]), std::stod(match[2]), std::nullopt};

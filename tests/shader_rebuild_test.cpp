@@ -147,7 +147,8 @@ TEST_F(ShaderRebuildTest, AnEditThatDoesNotBuildKeepsTheOldProgram) {
        "#version 330 core\nin vec3 normal;\nuniform vec4 tint;\nout vec4 out_color;\nout vec4 out_motionblur;\n"
        "void main() {\n  out_color = tint * vec4(normals, 1.0);\n  out_motionblur = vec4(0.0);\n}\n",
        ".frag does not compile: 0:7("},
-      {"a vertex stage cut before its main", ".vert", "#version 330 core\nin vec4 in_position;\n", ".frag do not link: "},
+      {"a vertex stage cut before its main", ".vert", "#version 330 core\nin vec4 in_position;\n",
+       ".frag do not link: "},
       {"a fragment file removed", ".frag", "", ".frag does not exist."},
   };
   for (const Case& c : cases) {
