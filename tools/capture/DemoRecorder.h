@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "app/seek/DemoSeek.h"
 #include "capture/DemoSoundTrack.h"
 #include "capture/ProgressLine.h"
 #include "capture/VideoFile.h"
 #include "capture/WaveFile.h"
-#include "app/seek/DemoSeek.h"
 
 namespace lumivane {
 

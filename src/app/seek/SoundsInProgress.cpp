@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <map>
 
 #include "app/seek/DemoSeek.h"
@@ -28,6 +29,9 @@ std::vector<SoundInProgress> SoundsPlayingNow() {
     const double offset = now - (event->time + timeline->timeOffset);
     if (offset < instance->PlaySeconds()) playing.push_back({event->Name(), offset, event});
   }
+  // In the order they started.
+  std::sort(playing.begin(), playing.end(),
+            [](const SoundInProgress& a, const SoundInProgress& b) { return a.offsetSeconds > b.offsetSeconds; });
   return playing;
 }
 
