@@ -90,12 +90,14 @@ void DemoPlayer::RedrawHeldFrame() {
   RestoreDemoState(*heldState_);
   RunFrame();
   glfwSwapBuffers(window_);
+  heldFrameRedrawn_ = true;
 }
 
 void DemoPlayer::PauseOrResume() {
   if (Paused()) {
-    RestoreDemoState(*heldState_);  // undoes what redrawing the held frame stepped
+    if (heldFrameRedrawn_) RestoreDemoState(*heldState_);  // undoes what the redrawing stepped
     heldState_.reset();
+    heldFrameRedrawn_ = false;
     clock_.Release();
     meter_.Restart();
     PrintLine("playing on from ", At(DemoTime()));
@@ -131,6 +133,7 @@ void DemoPlayer::MoveAndShow(const std::string& what, const std::function<SeekOu
   if (paused || outcome.drawn) glfwSwapBuffers(window_);
   if (paused) {
     heldState_ = KeepDemoState();
+    heldFrameRedrawn_ = false;
     PauseSounds(true);
   } else {
     clock_.Release();

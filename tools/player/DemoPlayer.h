@@ -49,6 +49,7 @@ class DemoPlayer {
   std::optional<double> loopStart_, loopEnd_;
   KeptStates::StatePtr loopStartState_;
   KeptStates::StatePtr heldState_;  // while paused
+  bool heldFrameRedrawn_ = false;
 };
 
 }  // namespace lumivane
