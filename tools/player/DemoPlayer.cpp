@@ -27,10 +27,10 @@ std::string At(double time) {
   return text.str();
 }
 
-void PauseSounds(bool paused) {
+void HoldSounds(bool held) {
   SoundManager* sounds = DemoSoundManager();
   if (!sounds) return;
-  if (paused)
+  if (held)
     sounds->PauseSounds();
   else
     sounds->ResumeSounds();
@@ -106,7 +106,7 @@ void DemoPlayer::PauseOrResume() {
     heldState_ = KeepDemoState();
     PrintLine("paused at ", At(DemoTime()));
   }
-  PauseSounds(Paused());
+  HoldSounds(Paused());
 }
 
 void DemoPlayer::Seek(double target, const std::string& what) {
@@ -134,7 +134,7 @@ void DemoPlayer::MoveAndShow(const std::string& what, const std::function<SeekOu
   if (paused) {
     heldState_ = KeepDemoState();
     heldFrameRedrawn_ = false;
-    PauseSounds(true);
+    HoldSounds(true);
   } else {
     clock_.Release();
   }

@@ -22,10 +22,14 @@ constexpr double kStepSeconds = 0.1;
 // among them, as a run from 0 draws them.
 constexpr double kDrawnLead = (kFramesDrawnBeforeTarget + 1) * kStepSeconds;
 
-void RestartSoundsAtTheirOffsets() {
+// What played before the seek ends as it begins; what plays at T starts once it is there.
+void StopSounds() {
+  if (SoundManager* sounds = DemoSoundManager()) sounds->StopSounds();
+}
+
+void StartSoundsPlayingNow() {
   SoundManager* sounds = DemoSoundManager();
   if (!sounds) return;
-  sounds->StopSounds();
   for (const SoundInProgress& sound : SoundsPlayingNow()) sounds->StartSoundAt(sound.name, sound.offsetSeconds);
 }
 
@@ -50,6 +54,7 @@ void DemoSeeker::LetGo(const KeptStates::StatePtr& state) { kept_.Unpin(state); 
 SeekOutcome DemoSeeker::SeekTo(double target) {
   SeekOutcome outcome;
   outcome.from = DemoTime();
+  StopSounds();
   KeptStates::StatePtr start = kept_.LatestAtOrBefore(target - kDrawnLead);
   if (!start) start = kept_.LatestAtOrBefore(target);
   const bool playOn = outcome.from <= target && (!start || KeptTime(*start) <= outcome.from);
@@ -60,7 +65,7 @@ SeekOutcome DemoSeeker::SeekTo(double target) {
   const int framesBefore = FrameCounter();
   FastForwardTo(target, kStepSeconds, [this](double) { KeepAfterFrame(); });
   outcome.drawn = FrameCounter() != framesBefore;
-  RestartSoundsAtTheirOffsets();
+  StartSoundsPlayingNow();
   outcome.to = DemoTime();
   return outcome;
 }
@@ -68,8 +73,9 @@ SeekOutcome DemoSeeker::SeekTo(double target) {
 SeekOutcome DemoSeeker::ReturnTo(const KeptStates::StatePtr& state) {
   SeekOutcome outcome;
   outcome.from = DemoTime();
+  StopSounds();
   RestoreDemoState(*state);
-  RestartSoundsAtTheirOffsets();
+  StartSoundsPlayingNow();
   outcome.restartedAt = outcome.to = DemoTime();
   return outcome;
 }
