@@ -264,20 +264,26 @@ TEST_F(PlayerProcessTest, FromStartsLaterAndHomeGoesToZero) {
   EXPECT_EQ(player.Quit(), 0) << player.Console();
 }
 
-// The minuet starts at 89 s: a start at 92 s plays it from 3 s into it at once, with nothing
-// else due before 95 s. The recording (OpenAL Soft's wave-file output) is everything the player
-// played, silent without that minuet.
-TEST_F(PlayerProcessTest, ASoundPlayingAtTheStartPlaysOnFromItsOffset) {
-  const std::string recording = test::RecordOpenAlOutput();
+// The minuet (36 s long) starts at 89 s: a start at 92 s plays it from 3 s into it at once, with
+// nothing else due before 95 s, and a pause holds it. The recording (OpenAL Soft's wave-file
+// output) is everything the player played, silent without that minuet.
+TEST_F(PlayerProcessTest, ASoundPlayingAtTheStartPlaysFromItsOffsetUntilPaused) {
+  const std::string path = test::RecordOpenAlOutput();
   {
     Player player({"--from", "92"});
     ASSERT_STARTED(player);
     ASSERT_TRUE(ParseSeekLine(player.WaitForLineStartingWith("start from "))) << player.Console();
     ASSERT_TRUE(player.WaitForTitleTime([](double t) { return t > 93.0; })) << player.Title();
-    ASSERT_LT(*player.TitleTime(), 94.0) << "too late to tell the minuet from the next cue";
+    ASSERT_TRUE(player.Press("space"));
+    ASSERT_LT(TimeIn(player.WaitForLineStartingWith("paused at T = ")), 95.0)
+        << "too late to tell the minuet from the next cue";
+    player.Read(milliseconds(2000));
     EXPECT_EQ(player.Quit(), 0) << player.Console();
   }
-  EXPECT_GT(test::ReadRecording(recording).Peak(), 0.02f);
+  const test::Recording recording = test::ReadRecording(path);
+  EXPECT_GT(recording.Peak(), 0.02f);
+  const double length = recording.Seconds(recording.magnitude.size());
+  EXPECT_LT(recording.LastLoud(0.02f), length - 1.5) << "held silent for the last 2 s it ran";
 }
 
 // A copy of the content's folders made of links to the repository's files, but for the shader
