@@ -33,9 +33,9 @@ using test::ChildProcess;
 constexpr seconds kStartUpTimeout(180);
 constexpr seconds kActionTimeout(120);
 constexpr seconds kExitTimeout(60);
-// The fast-forward's step: a seek lands within one step after its target (and the console
-// rounds to hundredths).
-constexpr double kSeekTolerance = 0.12;
+// A seek lands on the fast-forward's step (0.1 s) nearest its target, and the console rounds to
+// hundredths.
+constexpr double kSeekTolerance = 0.06;
 
 const std::string kPlayer = std::string(LUMIVANE_BINARY_DIR) + "/tools/lumivane-player";
 

@@ -63,7 +63,9 @@ SeekOutcome DemoSeeker::SeekTo(double target) {
     outcome.restartedAt = KeptTime(*start);
   }
   const int framesBefore = FrameCounter();
-  FastForwardTo(target, kStepSeconds, [this](double) { KeepAfterFrame(); });
+  // T sums float deltas, so a step meant to land on the target may fall a hair short and take one
+  // more: aiming half a step early lands on the step nearest the target.
+  FastForwardTo(target - kStepSeconds / 2, kStepSeconds, [this](double) { KeepAfterFrame(); });
   outcome.drawn = FrameCounter() != framesBefore;
   StartSoundsPlayingNow();
   outcome.to = DemoTime();
