@@ -12,7 +12,6 @@
 #include "app/startup/Demo.h"
 #include "app/timeline/Timeline.h"
 #include "core/Console.h"
-#include "player/PlayerTitle.h"
 #include "sound/SoundManager.h"
 
 namespace lumivane {
@@ -81,8 +80,10 @@ void DemoPlayer::AfterFrame() {
   if (loopStart_ && loopEnd_ && DemoTime() >= *loopEnd_) LoopBack();
 }
 
-void DemoPlayer::ShowTitle() {
-  glfwSetWindowTitle(window_, PlayerTitle(DemoTime(), meter_.FramesPerSecond(), Paused()).c_str());
+void DemoPlayer::ShowTitle() { ShowTitle(Paused() ? PlayerActivity::kPaused : PlayerActivity::kPlaying); }
+
+void DemoPlayer::ShowTitle(PlayerActivity activity) {
+  glfwSetWindowTitle(window_, PlayerTitle(DemoTime(), meter_.FramesPerSecond(), activity).c_str());
 }
 
 // The held clock gives the frame no time, so it is drawn at the same T.
@@ -126,6 +127,7 @@ void DemoPlayer::MoveAndShow(const std::string& what, const std::function<SeekOu
   const auto begin = std::chrono::steady_clock::now();
   const bool paused = Paused();
   clock_.Hold();
+  ShowTitle(PlayerActivity::kSeeking);
   const SeekOutcome outcome = move();
   // Restored right at T, nothing was drawn: playing, the next frame shows it; paused, one frame
   // on the held clock (no time passes) does.

@@ -8,6 +8,7 @@
 #include "player/FrameRateMeter.h"
 #include "player/HoldableTimeSource.h"
 #include "player/PlayerKeys.h"
+#include "player/PlayerTitle.h"
 
 struct GLFWwindow;
 
@@ -33,6 +34,7 @@ class DemoPlayer {
   void RedrawHeldFrame();
 
  private:
+  void ShowTitle(PlayerActivity activity);
   void PauseOrResume();
   void Seek(double target, const std::string& what);
   void LoopBack();

@@ -5,13 +5,20 @@
 
 namespace lumivane {
 
-std::string PlayerTitle(double time, double framesPerSecond, bool paused) {
+std::string PlayerTitle(double time, double framesPerSecond, PlayerActivity activity) {
   std::ostringstream title;
   title << std::fixed << std::setprecision(2) << "Lumivane - T " << time << " s - ";
-  if (paused)
-    title << "paused";
-  else
-    title << std::setprecision(1) << framesPerSecond << " fps";
+  switch (activity) {
+    case PlayerActivity::kPlaying:
+      title << std::setprecision(1) << framesPerSecond << " fps";
+      break;
+    case PlayerActivity::kPaused:
+      title << "paused";
+      break;
+    case PlayerActivity::kSeeking:
+      title << "seeking";
+      break;
+  }
   return title.str();
 }
 
