@@ -49,8 +49,8 @@ class DemoPlayer {
   FrameRateMeter meter_;
   DemoSeeker seeker_;
   std::optional<double> loopStart_, loopEnd_;
-  KeptStates::StatePtr loopStartState_;
-  KeptStates::StatePtr heldState_;  // while paused
+  KeptDemoStates::StatePtr loopStartState_;
+  KeptDemoStates::StatePtr heldState_;  // while paused
   bool heldFrameRedrawn_ = false;
 };
 

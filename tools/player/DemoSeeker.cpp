@@ -40,22 +40,22 @@ double DemoTime() { return Scene().renderer->time; }
 DemoSeeker::DemoSeeker() : kept_(kMostStates) {}
 
 void DemoSeeker::KeepAfterFrame() {
-  if (kept_.IsFarFromAll(DemoTime(), kKeepSpacing)) kept_.Add(KeepDemoState());
+  if (kept_.IsFarFromAll(DemoTime(), kKeepSpacing)) kept_.Add(DemoTime(), KeepDemoState());
 }
 
-KeptStates::StatePtr DemoSeeker::KeepForGood() {
-  KeptStates::StatePtr state = KeepDemoState();
-  kept_.Add(state, true);
+KeptDemoStates::StatePtr DemoSeeker::KeepForGood() {
+  KeptDemoStates::StatePtr state = KeepDemoState();
+  kept_.Add(DemoTime(), state, true);
   return state;
 }
 
-void DemoSeeker::LetGo(const KeptStates::StatePtr& state) { kept_.Unpin(state); }
+void DemoSeeker::LetGo(const KeptDemoStates::StatePtr& state) { kept_.Unpin(state); }
 
 SeekOutcome DemoSeeker::SeekTo(double target) {
   SeekOutcome outcome;
   outcome.from = DemoTime();
   StopSounds();
-  KeptStates::StatePtr start = kept_.LatestAtOrBefore(target - kDrawnLead);
+  KeptDemoStates::StatePtr start = kept_.LatestAtOrBefore(target - kDrawnLead);
   if (!start) start = kept_.LatestAtOrBefore(target);
   const bool playOn = outcome.from <= target && (!start || KeptTime(*start) <= outcome.from);
   if (!playOn && start) {
@@ -72,7 +72,7 @@ SeekOutcome DemoSeeker::SeekTo(double target) {
   return outcome;
 }
 
-SeekOutcome DemoSeeker::ReturnTo(const KeptStates::StatePtr& state) {
+SeekOutcome DemoSeeker::ReturnTo(const KeptDemoStates::StatePtr& state) {
   SeekOutcome outcome;
   outcome.from = DemoTime();
   StopSounds();

@@ -2,9 +2,12 @@
 
 #include <optional>
 
+#include "app/seek/DemoSeek.h"
 #include "player/KeptStates.h"
 
 namespace lumivane {
+
+using KeptDemoStates = KeptStates<KeptDemoState>;
 
 // How a seek went, for the player's console line.
 struct SeekOutcome {
@@ -25,16 +28,16 @@ class DemoSeeker {
   // After a drawn frame: keeps its state when no kept one lies near its T.
   void KeepAfterFrame();
   // Keeps the state of the frame showing until LetGo (a loop's start returns to it at once).
-  KeptStates::StatePtr KeepForGood();
-  void LetGo(const KeptStates::StatePtr& state);
+  KeptDemoStates::StatePtr KeepForGood();
+  void LetGo(const KeptDemoStates::StatePtr& state);
 
   SeekOutcome SeekTo(double target);
   // Back at a state kept for good, at once: nothing is drawn, and what a drawing carries to the
   // next (cube map faces, motion blur's previous frame) catches up in the next few frames.
-  SeekOutcome ReturnTo(const KeptStates::StatePtr& state);
+  SeekOutcome ReturnTo(const KeptDemoStates::StatePtr& state);
 
  private:
-  KeptStates kept_;
+  KeptDemoStates kept_;
 };
 
 // T of the frame showing.
