@@ -25,12 +25,14 @@ struct Moment {
   const char* what;
 };
 
-// One frame in each effect.
+// One frame in each effect, and one where the sphere shows its cube map (whose faces are
+// renewed over four frames).
 const Moment kMoments[] = {
     {28, "depth of field in scene 1"},
+    {60, "the figures and the sphere"},
     {75, "motion blur"},
     {100, "particles and bloom"},
-    {130, "smoke"},
+    {132, "smoke"},
 };
 
 struct ScriptedKey {
@@ -54,7 +56,7 @@ std::vector<std::string> KeyArguments() {
 }
 
 // A coarse clock: every frame still steps every simulation.
-const std::vector<std::string> kClock = {"--delta", "0.25"};
+const std::vector<std::string> kClock = {"--delta", "0.5"};
 
 std::string PictureName(double time) {
   char name[32];

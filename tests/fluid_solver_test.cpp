@@ -218,6 +218,26 @@ std::uint64_t Fingerprint(const std::vector<T>& field) {
 
 // The fields after a fixed number of steps, bit for bit, as the solver computed them before its
 // launches and fetches were made faster: optimisations of the runtime must not change a result.
+// What a seek keeps: from a kept state the steps give the same fields again, also in a solver
+// that had gone on (or been reset) in between.
+TEST_F(Solver, AKeptStateStepsOnToTheSameFields) {
+  auto fluid = MakeFluid();
+  for (int step = 0; step < 10; ++step) fluid->Step();
+  const CudaFluid::State kept = fluid->Keep();
+  const auto stepsFromKept = [&] {
+    for (int step = 0; step < 5; ++step) fluid->Step();
+    return std::vector<std::uint64_t>{Fingerprint(Download(fluid->DensityBuffer())),
+                                      Fingerprint(DownloadArray(fluid->DensityArray())),
+                                      Fingerprint(Download(fluid->VelocityBuffer()))};
+  };
+  const auto first = stepsFromKept();
+  test::CaptureConsole([&] { fluid->Reset(); });
+  fluid->Step();
+  fluid->Restore(kept);
+  EXPECT_EQ(fluid->GetStepCount(), 10);
+  EXPECT_EQ(stepsFromKept(), first);
+}
+
 TEST_F(Solver, FieldsAfterFortyStepsAreBitForBitUnchanged) {
   auto fluid = MakeFluid();
   for (int step = 0; step < 40; ++step) fluid->Step();

@@ -57,6 +57,60 @@ TEST(FrameClockTest, AFrameOfNoTimeShowsAnInfiniteRate) {
   EXPECT_EQ(still.title, "Lumivaneinf");
 }
 
+// A seek: the frames go on on another clock (or on the same one later) without counting the
+// time in between.
+TEST(FrameClockTest, OnAnotherSourceTheNextDeltaStartsWhereItTookOver) {
+  ManualTimeSource fixed(1.0);
+  FrameClock clock(fixed);
+  clock.BeginFrame();
+  clock.FinishFrame();
+  fixed.Advance(0.5);
+  clock.BeginFrame();
+  ManualTimeSource wall(5000.0);
+  clock.ContinueOn(wall);
+  wall.Advance(0.02);
+  const FrameStart next = clock.BeginFrame();
+  EXPECT_FLOAT_EQ(next.delta, 0.02f);
+  EXPECT_FLOAT_EQ(next.totalTime, 0.52f);
+  EXPECT_EQ(&clock.Source(), &wall);
+}
+
+TEST(FrameClockTest, AKeptMomentGoesOnFromItsTimeWithAnOrdinaryDelta) {
+  ManualTimeSource time(1.0);
+  FrameClock clock(time);
+  clock.BeginFrame();
+  clock.FinishFrame();
+  time.Advance(0.25);
+  clock.BeginFrame();
+  const FrameClock::State kept = clock.Kept();
+  for (int i = 0; i < 10; ++i) {
+    time.Advance(0.25);
+    clock.BeginFrame();
+  }
+  clock.Restore(kept);
+  time.Advance(0.125);
+  const FrameStart next = clock.BeginFrame();
+  EXPECT_FLOAT_EQ(next.delta, 0.125f);
+  EXPECT_FLOAT_EQ(next.totalTime, 0.375f);
+}
+
+// Kept before the first frame: the next frame is a first frame again.
+TEST(FrameClockTest, AMomentKeptBeforeTheFirstFrameStartsAgainWithoutADelta) {
+  ManualTimeSource time(1.0);
+  FrameClock clock(time);
+  const FrameClock::State kept = clock.Kept();
+  clock.BeginFrame();
+  clock.FinishFrame();
+  time.Advance(3);
+  clock.BeginFrame();
+  clock.Restore(kept);
+  time.Advance(1);
+  const FrameStart first = clock.BeginFrame();
+  EXPECT_EQ(first.delta, 0.0f);
+  EXPECT_EQ(first.totalTime, 0.0f);
+  EXPECT_FALSE(first.title.has_value());
+}
+
 TEST(FramesPerSecondTitleTest, PrintsTheRateAsAStreamPrintsADouble) {
   struct Case {
     float delta;

@@ -3,11 +3,13 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "particles/ParticleSystemCuda.h"
+#include "particles/RandomInUnitBall.h"
 #include "scene/Camera.h"
 #include "scene/VertexGeometry.h"
 #include "support/SharedBuffers.h"
@@ -347,6 +349,46 @@ TEST_F(StepParticlesTest, CurrentBuffersAlternateEveryFrame) {
     EXPECT_EQ(system->velocities->current, system->positions->current);
     EXPECT_EQ(geometry->positionBuffer, system->positions->bufferId[system->positions->current]);
   }
+}
+
+bool SameParticles(const std::vector<float4>& a, const std::vector<float4>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float4)) == 0;
+}
+
+// A frame that is not drawn runs the simulation without the depth order.
+TEST_F(StepParticlesTest, AdvanceMovesTheParticlesAsAStepDoes) {
+  ParticleSystemCuda advanced;
+  std::srand(7);
+  system->InitParticles(ParticleEmitterBase(), 0.25f, 1.0f);
+  std::srand(7);
+  advanced.InitParticles(ParticleEmitterBase(), 0.25f, 1.0f);
+  for (int frame = 0; frame < 3; ++frame) {
+    std::srand(100 + frame);
+    system->StepParticles(90.0f + frame * 0.02f, 0.02f, camera, *geometry);
+    std::srand(100 + frame);
+    advanced.Advance(90.0f + frame * 0.02f, 0.02f, camera);
+  }
+  EXPECT_EQ(advanced.emitCursor, system->emitCursor);
+  EXPECT_TRUE(SameParticles(Positions(advanced), Positions(*system)));
+  EXPECT_TRUE(SameParticles(Velocities(advanced), Velocities(*system)));
+}
+
+TEST_F(StepParticlesTest, AKeptStateStepsOnToTheSameParticles) {
+  RestoreRand15Draws(0);  // other tests seed the generator themselves, which its count cannot tell
+  system->StepParticles(90.0f, 0.02f, camera, *geometry);
+  const ParticleSystemCuda::State kept = system->Keep();
+  const std::uint64_t draws = Rand15Draws();
+  const auto stepFromKept = [&] {
+    for (int frame = 1; frame <= 3; ++frame) system->StepParticles(90.0f + frame * 0.02f, 0.02f, camera, *geometry);
+    return Positions(*system);
+  };
+  const std::vector<float4> first = stepFromKept();
+  system = std::make_unique<ParticleSystemCuda>();
+  system->Update();  // its other buffers current: the kept particles go into whichever is
+  system->Restore(kept);
+  RestoreRand15Draws(draws);
+  EXPECT_EQ(system->emitCursor, kept.emitCursor);
+  EXPECT_TRUE(SameParticles(stepFromKept(), first));
 }
 
 TEST(ParticleEmitterTest, BaseIsTheScaledAndMovedModelPoint) {

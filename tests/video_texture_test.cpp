@@ -134,6 +134,26 @@ TEST_F(VideoTextureTest, LongStepsJumpToTheirFrame) {
   EXPECT_EQ(ShownFrame(video), 1);
 }
 
+// Frames that are not drawn move the video's time without decoding: the next Update shows what
+// it would have shown after updates all the way, across the loop's restart too.
+TEST_F(VideoTextureTest, SkippedPicturesMoveTheTimeAsUpdatesDo) {
+  for (int skipped : {0, 7, 89, 90, 95, 180}) {
+    SCOPED_TRACE(std::to_string(skipped) + " frames skipped");
+    AVIVideo played, skipping;
+    played.Open(kVideoData + "numbered_100.avi");
+    skipping.Open(kVideoData + "numbered_100.avi");
+    for (int frame = 0; frame < skipped; ++frame) {
+      played.Update(40);
+      skipping.SkipPictures(40);
+    }
+    EXPECT_EQ(skipping.playTime, played.playTime);
+    played.Update(40);
+    skipping.Update(40);
+    EXPECT_EQ(ShownFrame(skipping), ShownFrame(played));
+    EXPECT_EQ(skipping.playTime, played.playTime);
+  }
+}
+
 // Frames the file does not hold cannot be shown: the last one it holds stays until the loop
 // restarts.
 TEST_F(VideoTextureTest, ACutOffFileHoldsItsLastFrameUntilTheLoopRestarts) {

@@ -39,10 +39,11 @@ void FastForwardTo(double seconds, double delta, const BetweenFastFrames& betwee
 void FastForwardOn(ManualTimeSource& clock, double seconds, double delta,
                    const BetweenFastFrames& betweenFrames = {});
 
-// How many frames before the target a fast forward draws: enough for everything a drawing keeps
-// from earlier ones (the cube map's faces renewed over four frames, the shadow map they see,
-// motion blur's previous frame).
-inline constexpr int kFramesDrawnBeforeTarget = 6;
+// How many frames before the target a fast forward draws: everything a drawing keeps from earlier
+// ones is then made anew. The sphere's cube map renews its faces over four frames, the target's
+// among them, and the first of those sees the shadow map of the frame before; motion blur needs
+// only the one frame before.
+inline constexpr int kFramesDrawnBeforeTarget = 4;
 
 // A sound the timeline started that still plays at the current T.
 struct SoundInProgress {
