@@ -99,6 +99,18 @@ TEST_F(DemoSeekTest, AKeptStatePlaysOnToTheSameFrames) {
   EXPECT_TRUE(particles != smoke);
 }
 
+// Back before the figures move and the room is sorted, from after: both as they were.
+TEST_F(DemoSeekTest, BackBeforeTheFiguresMoveTheyStandAsTheyStood) {
+  GoTo(40);
+  const std::shared_ptr<const KeptDemoState> kept = KeepDemoState();
+  GoTo(43);
+  const std::vector<unsigned char> before = BackBuffer();
+  GoTo(50);
+  RestoreDemoState(*kept);
+  GoTo(43);
+  EXPECT_TRUE(BackBuffer() == before);
+}
+
 struct Playing {
   double time;
   std::vector<std::pair<std::string, double>> sounds;  // name and offset, by name

@@ -53,4 +53,20 @@ void SkipVideoPictures(int milliseconds) {
   if (Scene().video) Scene().video->SkipPictures(static_cast<unsigned int>(milliseconds));
 }
 
+KeptAnimation KeepAnimation() {
+  SceneObjects& scene = Scene();
+  KeptAnimation kept;
+  for (const VertexGeometry* mesh : scene.figureMeshes)
+    kept.figureBones.push_back(mesh ? mesh->bones : std::vector<Mat4>());
+  if (scene.transparentRoom) kept.roomIndices = scene.transparentRoom->indexBuffer;
+  return kept;
+}
+
+void RestoreAnimation(const KeptAnimation& kept) {
+  SceneObjects& scene = Scene();
+  for (size_t i = 0; i < scene.figureMeshes.size() && i < kept.figureBones.size(); ++i)
+    if (scene.figureMeshes[i]) scene.figureMeshes[i]->bones = kept.figureBones[i];
+  if (scene.transparentRoom) scene.transparentRoom->indexBuffer = kept.roomIndices;
+}
+
 }  // namespace lumivane

@@ -1,5 +1,11 @@
 #pragma once
 
+#include <GL/glew.h>
+
+#include <vector>
+
+#include "core/Math.h"
+
 namespace lumivane {
 
 class Camera;
@@ -19,5 +25,14 @@ void SortGlassFigure();
 void AdvanceVideo(int milliseconds);
 // The video's time after `milliseconds` more, without its picture (for frames not drawn).
 void SkipVideoPictures(int milliseconds);
+
+// What the frames leave of the figures and the room until they next update them: the figures
+// keep their pose (the first one until 45 s), the see-through room its last order.
+struct KeptAnimation {
+  std::vector<std::vector<Mat4>> figureBones;  // per mesh of `figureMeshes`
+  GLuint roomIndices = 0;
+};
+KeptAnimation KeepAnimation();
+void RestoreAnimation(const KeptAnimation& kept);
 
 }  // namespace lumivane

@@ -18,8 +18,8 @@ std::shared_ptr<const KeptDemoState> KeepDemoState();
 double KeptTime(const KeptDemoState& state);
 // The demo is back at the kept T; the frame clock goes on from now on its current source. The
 // next frames show the kept simulations at once; what a drawing carries to the next one (the
-// sphere's cube map faces, motion blur's previous frame) catches up within four frames, or at
-// once when a FastForwardTo follows.
+// sphere's cube map faces, motion blur's previous frame) catches up within four frames, so a
+// FastForwardTo five frames or more beyond the kept T draws the very frame of a run from 0.
 void RestoreDemoState(const KeptDemoState& state);
 
 // From the current state (after StartUp, or after a restore), steps the demo on a fixed clock of

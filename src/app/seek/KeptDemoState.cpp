@@ -3,6 +3,7 @@
 #include "app/frame/FrameComposition.h"
 #include "app/frame/ParticleEffect.h"
 #include "app/frame/PostEffects.h"
+#include "app/frame/SceneAnimation.h"
 #include "app/frame/Smoke.h"
 #include "app/input/FreeLookState.h"
 #include "app/seek/DemoSeek.h"
@@ -24,6 +25,7 @@ class KeptDemoState {
   PostEffectState postEffects;
   KeptParticleEffect particles;
   CudaFluid::State smoke;
+  KeptAnimation animation;
   std::uint64_t randomDraws = 0;
   Mat4 spherePlacement;
   unsigned int videoPlayTime = 0;
@@ -42,6 +44,7 @@ std::shared_ptr<const KeptDemoState> KeepDemoState() {
   state->postEffects = PostEffects();
   state->particles = KeepParticleEffect();
   if (scene.fluid) state->smoke = KeepSmoke();
+  state->animation = KeepAnimation();
   state->randomDraws = Rand15Draws();
   if (scene.sphere) state->spherePlacement = scene.sphere->placement;
   if (scene.video) state->videoPlayTime = scene.video->playTime;
@@ -65,6 +68,7 @@ void RestoreDemoState(const KeptDemoState& state) {
   RestorePostEffects(state.postEffects);
   RestoreParticleEffect(state.particles);
   if (scene.fluid) RestoreSmoke(state.smoke);
+  RestoreAnimation(state.animation);
   RestoreRand15Draws(state.randomDraws);  // after the particle effect's creation drew its own
   if (scene.sphere) scene.sphere->placement = state.spherePlacement;
   if (scene.video) scene.video->playTime = state.videoPlayTime;
