@@ -264,6 +264,34 @@ TEST_F(PlayerProcessTest, FromStartsLaterAndHomeGoesToZero) {
   EXPECT_EQ(player.Quit(), 0) << player.Console();
 }
 
+// Seeks while paused show their frame and stay paused, at their T.
+TEST_F(PlayerProcessTest, SeeksWhilePausedStayPausedAtTheirTime) {
+  Player player;
+  ASSERT_STARTED(player);
+  ASSERT_TRUE(player.WaitForTitleTime([](double t) { return t > 1.0; })) << player.Title();
+  ASSERT_TRUE(player.Press("space"));
+  ASSERT_FALSE(player.WaitForLineStartingWith("paused at T = ").empty()) << player.Console();
+  const struct {
+    const char* key;
+    const char* line;
+  } seeks[] = {{"Right", "seek forward from "}, {"Home", "back to the start from "}};
+  for (const auto& seek : seeks) {
+    SCOPED_TRACE(seek.key);
+    ASSERT_TRUE(player.Press(seek.key));
+    const std::optional<SeekLine> moved = ParseSeekLine(player.WaitForLineStartingWith(seek.line));
+    ASSERT_TRUE(moved) << player.Console();
+    const auto showsTarget = [&] {
+      const std::optional<double> time = player.TitleTime();
+      return time && std::fabs(*time - moved->to) < 0.006;
+    };
+    ASSERT_TRUE(player.WaitUntil(showsTarget)) << player.Title();
+    player.Read(milliseconds(1000));
+    EXPECT_NEAR(*player.TitleTime(), moved->to, 0.006) << player.Title();
+    EXPECT_NE(player.Title().find("paused"), std::string::npos) << player.Title();
+  }
+  EXPECT_EQ(player.Quit(), 0) << player.Console();
+}
+
 // The minuet (36 s long) starts at 89 s: a start at 92 s plays it from 3 s into it at once, with
 // nothing else due before 95 s, and a pause holds it. The recording (OpenAL Soft's wave-file
 // output) is everything the player played, silent without that minuet.
