@@ -322,7 +322,8 @@ class ContentCopy {
     std::string pattern = (fs::temp_directory_path() / "lumivane-player-XXXXXX").string();
     root_ = mkdtemp(pattern.data());
     const fs::path source = LUMIVANE_SOURCE_DIR;
-    for (const char* folder : {"Model", "sound", "video"}) fs::create_directory_symlink(source / folder, root_ / folder);
+    for (const char* folder : {"Model", "sound", "video"})
+      fs::create_directory_symlink(source / folder, root_ / folder);
     fs::copy(source / "shader", root_ / "shader");
     fs::create_directories(root_ / "run");
   }
