@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,24 +36,39 @@ class SoundManagerTest : public ::testing::Test {
     double at;  // seconds after the manager is ready
   };
 
+  struct Action {
+    double at;  // seconds after the manager is ready
+    std::function<void(SoundManager&)> act;
+  };
+
   // Starts a manager on a test project, fires each shot at its time, lets the output run until
   // `length` seconds and returns the recording.
   test::Recording Play(const std::string& project, const std::vector<Shot>& shots, double length) {
+    std::vector<SoundEventBinding*> bindings;
+    std::vector<Action> actions;
+    for (const Shot& shot : shots) {
+      bindings.push_back(shot.event);
+      actions.push_back({shot.at, [event = shot.event](SoundManager&) { event->Fire(); }});
+    }
+    return Perform(project, bindings, actions, length);
+  }
+
+  // The same with actions on the manager itself, each at its time.
+  test::Recording Perform(const std::string& project, const std::vector<SoundEventBinding*>& bindings,
+                          const std::vector<Action>& actions, double length) {
     {
       const Clock::time_point opening = Clock::now();
       SoundManager manager(kSoundData + project + "/");
       testing::internal::CaptureStdout();
       manager.Init();
-      std::vector<SoundEventBinding*> bindings;
-      for (const Shot& shot : shots) bindings.push_back(shot.event);
       manager.ResolveEvents(bindings);
       testing::internal::GetCapturedStdout();
       const Clock::time_point ready = Clock::now();
       startUpSeconds = std::chrono::duration<double>(ready - opening).count();
       firedSeconds.clear();
-      for (const Shot& shot : shots) {
-        std::this_thread::sleep_until(ready + milliseconds(static_cast<int>(shot.at * 1000)));
-        shot.event->Fire();
+      for (const Action& action : actions) {
+        std::this_thread::sleep_until(ready + milliseconds(static_cast<int>(action.at * 1000)));
+        action.act(manager);
         firedSeconds.push_back(std::chrono::duration<double>(Clock::now() - ready).count());
       }
       std::this_thread::sleep_until(ready + milliseconds(static_cast<int>(length * 1000)));
@@ -100,6 +117,44 @@ TEST_F(SoundManagerTest, StartingAPlayingEventStartsItAgain) {
   ASSERT_EQ(onsets.size(), 1u);
   EXPECT_NEAR(recording.LastLoud(kLoud) - onsets[0], FiredApart() + 0.3, 0.05);
   EXPECT_LT(recording.Peak(), 0.5f);  // one voice peaks near 0.8 * 0.5 * 0.71
+}
+
+// "Menuet L" plays 0.3 s. Held after 0.1 s of it, it plays its last 0.2 s once resumed.
+TEST_F(SoundManagerTest, PausedSoundsGoOnWhereTheyWereHeld) {
+  const test::Recording recording =
+      Perform("clean", {},
+              {{0.1, [](SoundManager& sounds) { sounds.StartSoundAt("Menuet L", 0.0); }},
+               {0.2, [](SoundManager& sounds) { sounds.PauseSounds(); }},
+               {0.6, [](SoundManager& sounds) { sounds.ResumeSounds(); }}},
+              1.2);
+  const std::vector<double> onsets = recording.Onsets(kLoud, 0.1);
+  ASSERT_EQ(onsets.size(), 2u) << "heard, held silent, heard again";
+  EXPECT_NEAR(onsets[1] - onsets[0], firedSeconds[2] - firedSeconds[0], 0.05);
+  const double heard = (firedSeconds[1] - firedSeconds[0]) + (recording.LastLoud(kLoud) - onsets[1]);
+  EXPECT_NEAR(heard, 0.3, 0.05) << "every part of the sound once";
+}
+
+// Started 0.2 s into its 0.3 s, a sound plays its last 0.1 s; stopped, it ends at once.
+TEST_F(SoundManagerTest, SoundsStartAtTheirOffsetAndStopAtOnce) {
+  struct Case {
+    const char* what;
+    double offset;
+    std::optional<double> stopAt;
+    double heard;  // without a stop
+  };
+  const Case cases[] = {{"from its start", 0.0, std::nullopt, 0.3},
+                        {"0.2 s into it", 0.2, std::nullopt, 0.1},
+                        {"stopped after 0.1 s", 0.0, 0.3, 0.3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Action> actions = {{0.2, [&](SoundManager& sounds) { sounds.StartSoundAt("Menuet L", c.offset); }}};
+    if (c.stopAt) actions.push_back({*c.stopAt, [](SoundManager& sounds) { sounds.StopSounds(); }});
+    const test::Recording recording = Perform("clean", {}, actions, 0.9);
+    const std::vector<double> onsets = recording.Onsets(kLoud, 0.05);
+    ASSERT_EQ(onsets.size(), 1u);
+    const double heard = c.stopAt ? firedSeconds[1] - firedSeconds[0] : c.heard;
+    EXPECT_NEAR(recording.LastLoud(kLoud) - onsets[0], heard, 0.05);
+  }
 }
 
 struct SilentCase {

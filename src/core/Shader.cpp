@@ -165,16 +165,60 @@ bool Shader::linkProgram() {
 }
 
 void Shader::bindFragmentOutput(const std::string& outputName) {
+  outputs_ = {outputName};  // kept for a rebuild, also of a program that did not build
   if (program_ == 0) return;
-  glBindFragDataLocation(program_, 0, outputName.c_str());
+  bindOutputs();
   linkProgram();
 }
 
 void Shader::bindFragmentOutputs(const std::string& output0, const std::string& output1) {
+  outputs_ = {output0, output1};
   if (program_ == 0) return;
-  glBindFragDataLocation(program_, 0, output0.c_str());
-  glBindFragDataLocation(program_, 1, output1.c_str());
+  bindOutputs();
   linkProgram();
+}
+
+void Shader::bindOutputs() {
+  for (size_t colour = 0; colour < outputs_.size(); ++colour)
+    glBindFragDataLocation(program_, static_cast<GLuint>(colour), outputs_[colour].c_str());
+}
+
+// The geometry's vertex arrays stay bound to the old locations, so the new program takes them.
+void Shader::takeBindingsOf(const Shader& older) {
+  GLint attributes = 0;
+  if (older.program_ != 0) glGetProgramiv(older.program_, GL_ACTIVE_ATTRIBUTES, &attributes);
+  for (GLint index = 0; index < attributes; ++index) {
+    GLchar name[256];
+    GLint size = 0;
+    GLenum type = 0;
+    glGetActiveAttrib(older.program_, static_cast<GLuint>(index), sizeof name, nullptr, &size, &type, name);
+    const GLint location = glGetAttribLocation(older.program_, name);
+    if (location >= 0) glBindAttribLocation(program_, static_cast<GLuint>(location), name);
+  }
+  outputs_ = older.outputs_;
+  bindOutputs();
+  linkProgram();
+}
+
+void Shader::swapPrograms(Shader& other) {
+  std::swap(program_, other.program_);
+  std::swap(vertexShader_, other.vertexShader_);
+  std::swap(geometryShader_, other.geometryShader_);
+  std::swap(fragmentShader_, other.fragmentShader_);
+  std::swap(hasGeometry_, other.hasGeometry_);
+  std::swap(linked_, other.linked_);
+}
+
+bool Shader::rebuild() {
+  Shader candidate(name_);
+  if (candidate.linked()) candidate.takeBindingsOf(*this);
+  if (!candidate.linked()) {
+    PrintError("The program ", PrintableText(name_), " keeps its previous build.");
+    return false;
+  }
+  swapPrograms(candidate);  // the candidate takes the old objects with it
+  ++revision_;
+  return true;
 }
 
 }  // namespace lumivane

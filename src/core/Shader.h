@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include <string>
+#include <vector>
 
 namespace lumivane {
 
@@ -20,7 +21,14 @@ class Shader {
   void bindFragmentOutput(const std::string& outputName);
   void bindFragmentOutputs(const std::string& output0, const std::string& output1);
 
+  // Builds the program again from its files as they are now. The new program replaces the old
+  // one only when every stage compiles and it links, keeping the old attribute locations and the
+  // bound outputs; otherwise the old one goes on and the build has said why. True when replaced.
+  bool rebuild();
+
   GLuint program() const { return program_; }
+  // Grows with every replacement, so that locations resolved against an older program are known.
+  unsigned revision() const { return revision_; }
   bool linked() const { return linked_; }
   bool hasGeometry() const { return hasGeometry_; }
   const std::string& name() const { return name_; }
@@ -36,6 +44,10 @@ class Shader {
   void declareGeometryLayout();
   // Links (again, after new output bindings) the one program object.
   bool linkProgram();
+  void bindOutputs();
+  // Gives this program the attribute locations and outputs of `older`, then links again.
+  void takeBindingsOf(const Shader& older);
+  void swapPrograms(Shader& other);
 
   std::string name_;
   bool linked_ = false;
@@ -44,6 +56,8 @@ class Shader {
   GLuint fragmentShader_ = 0;
   GLuint program_ = 0;
   bool hasGeometry_ = false;
+  std::vector<std::string> outputs_;  // by colour number
+  unsigned revision_ = 0;
 };
 
 }  // namespace lumivane

@@ -17,13 +17,18 @@ void GrowTo(std::vector<T>& perPass, int passIndex) {
 
 GLuint ProgramOf(const Shader* shader) { return shader ? shader->program() : 0; }
 
-// Fills the pass's location map from the names; empty without a built program.
-void ResolveInto(std::vector<LocationMap>& perPass, int passIndex, const Shader* shader,
-                 const NameMap& names, LocationMap (*resolve)(GLuint, const NameMap&)) {
+// Fills the pass's location map from the names, and keeps the names for a rebuilt program;
+// the map stays empty without a built program.
+void ResolveInto(std::vector<LocationMap>& perPass, std::vector<NameMap>& namesPerPass, int passIndex,
+                 const Shader* shader, const NameMap& names, LocationMap (*resolve)(GLuint, const NameMap&)) {
   GrowTo(perPass, passIndex);
+  GrowTo(namesPerPass, passIndex);
+  if (&namesPerPass[passIndex] != &names) namesPerPass[passIndex] = names;
   const GLuint program = ProgramOf(shader);
   perPass[passIndex] = program ? resolve(program, names) : LocationMap();
 }
+
+unsigned RevisionOf(const Shader* shader) { return shader ? shader->revision() : 0; }
 
 }  // namespace
 
@@ -56,12 +61,31 @@ bool Geometry::placedByCamera(int passIndex) const {
 
 void Geometry::resolveAttributes(int passIndex, const NameMap& names) {
   if (passIndex < 0) return;
-  ResolveInto(attributeLocations, passIndex, shaderFor(passIndex), names, resolveAttributeLocations);
+  ResolveInto(attributeLocations, attributeNames, passIndex, shaderFor(passIndex), names,
+              resolveAttributeLocations);
+  markResolved(passIndex);
 }
 
 void Geometry::resolveUniforms(int passIndex, const NameMap& names) {
   if (passIndex < 0) return;
-  ResolveInto(uniformLocations, passIndex, shaderFor(passIndex), names, resolveUniformLocations);
+  ResolveInto(uniformLocations, uniformNames, passIndex, shaderFor(passIndex), names, resolveUniformLocations);
+  markResolved(passIndex);
+}
+
+void Geometry::markResolved(int passIndex) {
+  GrowTo(resolvedRevisions, passIndex);
+  resolvedRevisions[passIndex] = RevisionOf(shaderFor(passIndex));
+}
+
+bool Geometry::refreshLocations(int passIndex) {
+  if (passIndex < 0 || passIndex >= static_cast<int>(resolvedRevisions.size())) return false;
+  if (resolvedRevisions[passIndex] == RevisionOf(shaderFor(passIndex))) return false;
+  if (passIndex < static_cast<int>(attributeNames.size()))
+    resolveAttributes(passIndex, attributeNames[passIndex]);
+  if (passIndex < static_cast<int>(uniformNames.size())) resolveUniforms(passIndex, uniformNames[passIndex]);
+  resolveCustomUniforms(passIndex);
+  markResolved(passIndex);
+  return true;
 }
 
 void Geometry::resolveCustomUniforms(int passIndex) {

@@ -33,6 +33,9 @@ class Geometry {
   void resolveUniforms(int passIndex, const NameMap& names);
   // Writes the locations of the pass's custom uniforms; nothing when the pass has none.
   void resolveCustomUniforms(int passIndex);
+  // Resolves the pass's names and custom uniforms again when its program was rebuilt since;
+  // true when it did, which leaves no program bound.
+  bool refreshLocations(int passIndex);
   void copyBonesToOld();
 
   // Null when the pass index has no program.
@@ -55,6 +58,9 @@ class Geometry {
   std::vector<LocationMap> attributeLocations;
   std::vector<LocationMap> uniformLocations;
   std::vector<std::vector<CustomUniform*>> customUniforms;  // not owned
+  // What each pass's maps were resolved from, and against which revision of its program.
+  std::vector<NameMap> attributeNames, uniformNames;
+  std::vector<unsigned> resolvedRevisions;
   Mat4 currentModel;
   std::vector<Mat4> oldModel = std::vector<Mat4>(2);  // per pass index
   int kind = 0;
@@ -63,6 +69,9 @@ class Geometry {
   std::vector<Mat4> oldBones;  // empty: no previous palette
   const AnimationSource* fbxSource = nullptr;  // not owned
   int drawMode = kTriangles;
+
+ private:
+  void markResolved(int passIndex);
 };
 
 // copyBonesToOld for every geometry of the tree; a node without geometry stops its branch.

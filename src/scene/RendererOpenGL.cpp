@@ -358,6 +358,8 @@ bool RendererOpenGL::outsideView(const Geometry& geometry) const {
 
 bool RendererOpenGL::useProgramFor(Geometry& geometry) {
   const int passIndex = currentPass->passIndex;
+  // Its program may have been rebuilt since the last draw; the new look-ups unbind the program.
+  if (geometry.refreshLocations(passIndex)) boundProgram_ = 0;
   const Shader* shader = geometry.shaderFor(passIndex);
   const GLuint program = shader ? shader->program() : 0;
   if (program == 0) {

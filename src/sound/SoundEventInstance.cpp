@@ -6,8 +6,8 @@
 
 namespace lumivane {
 
-void SoundEventInstance::Start() {
-  if (IsLoaded()) voices_.Play(this, buffer_, gain_, pitch_);
+void SoundEventInstance::Start(double offsetSeconds) {
+  if (IsLoaded()) voices_.Play(this, buffer_, gain_, pitch_, offsetSeconds);
 }
 
 double SoundEventInstance::PlaySeconds() const {

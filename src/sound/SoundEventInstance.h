@@ -17,9 +17,9 @@ class SoundEventInstance {
   const std::string& Name() const { return name_; }
   bool IsLoaded() const { return buffer_ != 0; }
 
-  // Starts the sound from its beginning, also while it still plays. Touches no file and does
-  // not wait for the mixer.
-  void Start();
+  // Starts the sound as if it had started offsetSeconds of the mix ago (from its beginning by
+  // default), also while it still plays. Touches no file and does not wait for the mixer.
+  void Start(double offsetSeconds = 0.0);
   // How long one start plays, in seconds of the mix (its pitch shortens or lengthens it); 0 when
   // the sound could not be decoded. Needs the event system's context to be current.
   double PlaySeconds() const;

@@ -132,4 +132,16 @@ int SoundEventSystem::Load(const std::string& fileName, SoundProject*& project) 
   return allDecoded ? kSoundOk : kSoundFileUndecodable;
 }
 
+void SoundEventSystem::PauseAll() {
+  if (voices_) voices_->PauseAll();
+}
+
+void SoundEventSystem::ResumeAll() {
+  if (voices_) voices_->ResumeAll();
+}
+
+void SoundEventSystem::StopAll() {
+  if (voices_) voices_->StopAll();
+}
+
 }  // namespace lumivane

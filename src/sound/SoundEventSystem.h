@@ -35,6 +35,11 @@ class SoundEventSystem {
   // loads and project is set, but the result is kSoundFileUndecodable.
   int Load(const std::string& fileName, SoundProject*& project);
 
+  // Every playing sound held where it is, going on from there, or ended; nothing before Init.
+  void PauseAll();
+  void ResumeAll();
+  void StopAll();
+
  private:
   SoundEventSystem(ALCdevice* device, ALCcontext* context) : device_(device), context_(context) {}
   // Opens and parses a project file, reporting what is wrong with it. Returns a SoundResult.

@@ -34,4 +34,21 @@ void SoundManager::ResolveEvents(std::vector<SoundEventBinding*> events) {
   }
 }
 
+void SoundManager::PauseSounds() {
+  if (eventSystem_) eventSystem_->PauseAll();
+}
+
+void SoundManager::ResumeSounds() {
+  if (eventSystem_) eventSystem_->ResumeAll();
+}
+
+void SoundManager::StopSounds() {
+  if (eventSystem_) eventSystem_->StopAll();
+}
+
+void SoundManager::StartSoundAt(const std::string& name, double offsetSeconds) {
+  SoundEventInstance* event = nullptr;
+  if (group_ && group_->GetEvent(name, event) == kSoundOk) event->Start(offsetSeconds);
+}
+
 }  // namespace lumivane

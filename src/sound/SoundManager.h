@@ -28,6 +28,15 @@ class SoundManager {
   // Looks every event up by name in the group, in list order, one lookup per entry.
   void ResolveEvents(std::vector<SoundEventBinding*> events);
 
+  // Every playing sound held where it is, going on from there, or ended; without a device,
+  // nothing.
+  void PauseSounds();
+  void ResumeSounds();
+  void StopSounds();
+  // Starts the group's event of that name offsetSeconds into its sound; an unknown name plays
+  // nothing.
+  void StartSoundAt(const std::string& name, double offsetSeconds);
+
  private:
   std::string mediaPath_;
   std::unique_ptr<SoundEventSystem> eventSystem_;

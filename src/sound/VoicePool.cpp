@@ -46,16 +46,36 @@ VoicePool::Voice& VoicePool::ChooseVoice(const void* owner) {
   return idle ? *idle : *oldest;
 }
 
-void VoicePool::Play(const void* owner, unsigned int buffer, float gain, float pitch) {
+void VoicePool::Play(const void* owner, unsigned int buffer, float gain, float pitch, double offsetSeconds) {
   if (voices_.empty()) return;
   Voice& voice = ChooseVoice(owner);
   alSourceStop(voice.source);
   alSourcei(voice.source, AL_BUFFER, static_cast<ALint>(buffer));
   alSourcef(voice.source, AL_GAIN, gain);
   alSourcef(voice.source, AL_PITCH, pitch);
+  // In seconds of the sound, which its pitch plays faster or slower; a stopped source keeps the
+  // offset for its next play.
+  alSourcef(voice.source, AL_SEC_OFFSET, static_cast<float>(offsetSeconds * pitch));
   alSourcePlay(voice.source);
   voice.owner = owner;
   voice.startedAt = ++starts_;
+}
+
+void VoicePool::PauseAll() {
+  for (Voice& voice : voices_)
+    if (IsPlaying(voice.source)) alSourcePause(voice.source);
+}
+
+void VoicePool::ResumeAll() {
+  for (Voice& voice : voices_) {
+    ALint state = AL_STOPPED;
+    alGetSourcei(voice.source, AL_SOURCE_STATE, &state);
+    if (state == AL_PAUSED) alSourcePlay(voice.source);
+  }
+}
+
+void VoicePool::StopAll() {
+  for (Voice& voice : voices_) alSourceStop(voice.source);
 }
 
 }  // namespace lumivane

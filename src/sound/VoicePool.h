@@ -17,9 +17,15 @@ class VoicePool {
 
   int Size() const { return static_cast<int>(voices_.size()); }
 
-  // Plays buffer from its beginning for owner: on the voice that still plays for owner (so a
-  // playing event starts again), else on an idle voice, else on the voice started longest ago.
-  void Play(const void* owner, unsigned int buffer, float gain, float pitch);
+  // Plays buffer for owner as if it had started offsetSeconds of the mix ago: on the voice that
+  // still plays for owner (so a playing event starts again), else on an idle voice, else on the
+  // voice started longest ago.
+  void Play(const void* owner, unsigned int buffer, float gain, float pitch, double offsetSeconds = 0.0);
+
+  // Holds every playing voice where it is; ResumeAll goes on from there.
+  void PauseAll();
+  void ResumeAll();
+  void StopAll();
 
  private:
   struct Voice {

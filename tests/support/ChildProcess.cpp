@@ -98,6 +98,12 @@ bool ChildProcess::WaitForLines(const std::vector<std::string>& lines,
   return true;
 }
 
+void ChildProcess::ReadDuring(std::chrono::milliseconds duration) {
+  const auto deadline = Clock::now() + duration;
+  while (Clock::now() < deadline && ReadFor(std::chrono::milliseconds(50))) {
+  }
+}
+
 std::optional<int> ChildProcess::WaitForExit(std::chrono::seconds timeout) {
   const auto deadline = Clock::now() + timeout;
   while (ReadFor(std::chrono::milliseconds(100)) && Clock::now() < deadline) {

@@ -28,6 +28,9 @@ class ChildProcess {
   // Reads until standard output has lines starting with `lines`, in order (HasLinesInOrder);
   // false on exit or timeout.
   bool WaitForLines(const std::vector<std::string>& lines, std::chrono::seconds timeout);
+  // Collects what the process writes for that long, so that its pipes do not fill up while the
+  // test waits on something else.
+  void ReadDuring(std::chrono::milliseconds duration);
   // Waits for the exit, killing the process after the timeout; the exit status, or nullopt when
   // it had to be killed.
   std::optional<int> WaitForExit(std::chrono::seconds timeout);

@@ -6,6 +6,8 @@
 // Last: Xlib defines macros (None, Status, Bool) that clash with other headers.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xcomposite.h>
 
 namespace lumivane::test {
 
@@ -141,6 +143,52 @@ bool RequestClose(const std::string& window) {
       static_cast<long>(XInternAtom(display.get(), "WM_DELETE_WINDOW", False));
   event.xclient.data.l[1] = CurrentTime;
   return SendTo(display.get(), event, NoEventMask);
+}
+
+struct WindowContents::Connection {
+  DisplayConnection display;
+};
+
+WindowContents::WindowContents(const std::string& window)
+    : connection_(new Connection{OpenDisplay()}), window_(ToWindow(window)) {
+  // The redirection lasts as long as the connection that asked for it.
+  if (connection_->display) XCompositeRedirectWindow(connection_->display.get(), window_, CompositeRedirectAutomatic);
+}
+
+WindowContents::~WindowContents() = default;
+
+namespace {
+
+// One channel of a pixel through the visual's mask, scaled to 8 bits.
+unsigned char Channel(unsigned long pixel, unsigned long mask) {
+  int shift = 0;
+  while (mask && !(mask & 1)) {
+    mask >>= 1;
+    ++shift;
+  }
+  return static_cast<unsigned char>(mask ? ((pixel >> shift) & mask) * 255 / mask : 0);
+}
+
+}  // namespace
+
+CapturedPicture WindowContents::Grab() const {
+  Display* display = connection_->display.get();
+  XWindowAttributes attributes;
+  if (!display || !XGetWindowAttributes(display, window_, &attributes)) return {};
+  XImage* image = XGetImage(display, window_, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+  if (!image) return {};
+  CapturedPicture picture;
+  picture.width = attributes.width;
+  picture.height = attributes.height;
+  picture.rgb.reserve(static_cast<size_t>(picture.width) * picture.height * 3);
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x) {
+      const unsigned long pixel = XGetPixel(image, x, y);
+      for (unsigned long mask : {image->red_mask, image->green_mask, image->blue_mask})
+        picture.rgb.push_back(Channel(pixel, mask));
+    }
+  XDestroyImage(image);
+  return picture;
 }
 
 }  // namespace lumivane::test

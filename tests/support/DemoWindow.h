@@ -3,9 +3,12 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "support/CapturedPicture.h"
 
 namespace lumivane::test {
 
@@ -28,5 +31,23 @@ bool SendKeyEvents(const std::string& window, const std::vector<KeyEvent>& event
 bool PressKey(const std::string& window, const std::string& key);
 // Asks the window to close, as a window manager's close button does.
 bool RequestClose(const std::string& window);
+// The window's own pixels, whatever covers it (other tests' windows share the display): while
+// this lives the server keeps the window's contents off screen (the Composite extension), from
+// the window's next frame on.
+class WindowContents {
+ public:
+  explicit WindowContents(const std::string& window);
+  ~WindowContents();
+  WindowContents(const WindowContents&) = delete;
+  WindowContents& operator=(const WindowContents&) = delete;
+
+  // 8-bit RGB, top row first; empty when it cannot be read.
+  CapturedPicture Grab() const;
+
+ private:
+  struct Connection;
+  std::unique_ptr<Connection> connection_;
+  unsigned long window_;
+};
 
 }  // namespace lumivane::test

@@ -27,6 +27,7 @@ constexpr float kSceneTwoStart = 30.0f;
 constexpr float kFiguresStart = 45.0f;
 
 int frameCounter = 0;
+bool frameRateTitle = true;
 
 FrameClock& Clock() {
   static WindowSystemTimeSource windowTime;
@@ -41,7 +42,7 @@ void StartClock(RendererOpenGL& renderer) {
   renderer.deltaTime = start.delta;
   renderer.time = start.totalTime;
   GLFWwindow* window = glfwGetCurrentContext();
-  if (start.title && window) glfwSetWindowTitle(window, start.title->c_str());
+  if (start.title && window && frameRateTitle) glfwSetWindowTitle(window, start.title->c_str());
 }
 
 // Blended, see-through geometry over what the scene pass left: no depth writes, no culling,
@@ -277,5 +278,7 @@ void RestoreFrameCounter(int frames) { frameCounter = frames; }
 FrameClock& DemoFrameClock() { return Clock(); }
 
 void SetFrameTimeSource(TimeSource& source) { Clock().SetTimeSource(source); }
+
+void ShowFrameRateInTitle(bool shown) { frameRateTitle = shown; }
 
 }  // namespace lumivane

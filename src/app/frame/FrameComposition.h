@@ -24,4 +24,8 @@ FrameClock& DemoFrameClock();
 // Where the frame clock reads the time; the window system's timer unless a tool sets its own.
 void SetFrameTimeSource(TimeSource& source);
 
+// Whether each frame titles the window with its frame rate, as the demo does (the default); a
+// tool that titles the window itself turns it off.
+void ShowFrameRateInTitle(bool shown);
+
 }  // namespace lumivane

@@ -28,11 +28,12 @@ void RestoreDemoState(const KeptDemoState& state);
 // simulations run, except in the first frame of the demo and the last few, which are drawn; the
 // frame at T is the last one and is left in the back buffer. No sound starts while it runs. The
 // frame clock then goes on from now on its own source, with an ordinary first delta.
-void FastForwardTo(double seconds, double delta);
-
-// Runs after each frame of a fast forward, where a window's events would be handled (a tool
-// presses its scripted keys here), with the frame's T.
+// `betweenFrames` (below) runs after each of its frames.
 using BetweenFastFrames = std::function<void(double totalTime)>;
+void FastForwardTo(double seconds, double delta, const BetweenFastFrames& betweenFrames = {});
+
+// BetweenFastFrames runs after each frame of a fast forward, where a window's events would be
+// handled (a tool presses its scripted keys here, a player keeps states), with the frame's T.
 // FastForwardTo on a fixed clock of the caller's, advanced by delta before every frame but the
 // demo's first, so that a tool going on on the same clock gets the very frames of a run from 0.
 void FastForwardOn(ManualTimeSource& clock, double seconds, double delta,

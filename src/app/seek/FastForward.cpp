@@ -60,11 +60,11 @@ void FastForwardOn(ManualTimeSource& clock, double seconds, double delta, const 
   }
 }
 
-void FastForwardTo(double seconds, double delta) {
+void FastForwardTo(double seconds, double delta, const BetweenFastFrames& betweenFrames) {
   FrameClock& frameClock = DemoFrameClock();
   TimeSource& playing = frameClock.Source();
   ManualTimeSource fixed(kFixedClockStart + CurrentTime());
-  FastForwardOn(fixed, seconds, delta);
+  FastForwardOn(fixed, seconds, delta, betweenFrames);
   frameClock.ContinueOn(playing);
 }
 

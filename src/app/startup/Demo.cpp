@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -86,26 +87,16 @@ void HandleMouseAndKeys(GLFWwindow* window) {
   HandleMovementKeys();
 }
 
-// An Escape press is kept as the window's close request, so a tap shorter than a frame still ends
-// the loop. The window's sticky-key mode would do that too, but its kept states also reach the
-// digit and movement handlers: a digit would act again on release, a movement key one step more.
-void OnWindowKey(GLFWwindow* window, int key, int scancode, int action, int mods) {
-  if (key == GLFW_KEY_ESCAPE && action == GLFW_PRESS) glfwSetWindowShouldClose(window, GLFW_TRUE);
-  OnKey(window, key, scancode, action, mods);
-}
-
 void PlayUntilQuit(GLFWwindow* window) {
   do {
-    RunFrame();
-    glfwSwapBuffers(window);
-    glfwPollEvents();  // the key callback runs here
-    FinishFrame(window);
-  } while (glfwGetKey(window, GLFW_KEY_ESCAPE) != GLFW_PRESS && !glfwWindowShouldClose(window));
+    PlayFrame(window);
+  } while (!QuitRequested(window));
 }
 
 // Everything between opening and closing the window. The default program lives in this scope,
 // so it is released while its context still exists.
 int PlayInWindow(GLFWwindow* window) {
+  glfwSetKeyCallback(window, OnDemoWindowKey);
   std::unique_ptr<Shader> minimal = StartUp();
   if (!minimal) return 1;
   PlayUntilQuit(window);
@@ -114,6 +105,25 @@ int PlayInWindow(GLFWwindow* window) {
 }
 
 }  // namespace
+
+// An Escape press is kept as the window's close request, so a tap shorter than a frame still ends
+// the loop. The window's sticky-key mode would do that too, but its kept states also reach the
+// digit and movement handlers: a digit would act again on release, a movement key one step more.
+void OnDemoWindowKey(GLFWwindow* window, int key, int scancode, int action, int mods) {
+  if (key == GLFW_KEY_ESCAPE && action == GLFW_PRESS) glfwSetWindowShouldClose(window, GLFW_TRUE);
+  OnKey(window, key, scancode, action, mods);
+}
+
+bool QuitRequested(GLFWwindow* window) {
+  return glfwGetKey(window, GLFW_KEY_ESCAPE) == GLFW_PRESS || glfwWindowShouldClose(window);
+}
+
+void PlayFrame(GLFWwindow* window) {
+  RunFrame();
+  glfwSwapBuffers(window);
+  glfwPollEvents();  // the key callback runs here
+  FinishFrame(window);
+}
 
 std::unique_ptr<Shader> StartUp() {
   PrepareContext();
@@ -159,7 +169,7 @@ void ShutDown() {
   defaultProgram = nullptr;
 }
 
-int RunDemo() {
+int RunInDemoWindow(const std::function<int(GLFWwindow*)>& play) {
   glfwInit();  // a failure shows as the window that cannot be opened
   GLFWwindow* window = OpenDemoWindow();
   if (window == nullptr) {
@@ -168,10 +178,11 @@ int RunDemo() {
     return 1;
   }
   glfwMakeContextCurrent(window);
-  glfwSetKeyCallback(window, OnWindowKey);
-  const int exitCode = PlayInWindow(window);
+  const int exitCode = play(window);
   glfwTerminate();
   return exitCode;
 }
+
+int RunDemo() { return RunInDemoWindow(PlayInWindow); }
 
 }  // namespace lumivane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 struct GLFWwindow;
@@ -26,6 +27,16 @@ void RunFrame();
 void RunSimulatedFrame();
 // After the swap (and the window's events): the error check, mouse look and movement keys.
 void FinishFrame(GLFWwindow* window);
+// One frame in the window: RunFrame, the swap, the window's events and FinishFrame.
+void PlayFrame(GLFWwindow* window);
+// The demo's key callback: Escape asks the window to close, and every key goes to the demo's
+// handlers. A program with keys of its own calls it for every key.
+void OnDemoWindowKey(GLFWwindow* window, int key, int scancode, int action, int mods);
+// Escape is held or the window was asked to close.
+bool QuitRequested(GLFWwindow* window);
+// Opens the demo's window, makes its context current and returns what `play` returns in it; 1
+// after the demo's message when no window opens.
+int RunInDemoWindow(const std::function<int(GLFWwindow*)>& play);
 // Teardown while the context still exists.
 void ShutDown();
 

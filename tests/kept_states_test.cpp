@@ -1,0 +1,77 @@
+// The player's kept states by their T: the latest before a target, and the memory bound that
+// spreads them out.
+#include "player/KeptStates.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace lumivane {
+namespace {
+
+using States = KeptStates<int>;
+
+// One state a second, T = 0, 1, ..., count - 1; each state holds its T.
+std::vector<States::StatePtr> AddEverySecond(States& kept, int count) {
+  std::vector<States::StatePtr> added;
+  for (int t = 0; t < count; ++t) {
+    added.push_back(std::make_shared<const int>(t));
+    kept.Add(t, added.back());
+  }
+  return added;
+}
+
+// The seconds whose states are still kept.
+std::vector<int> KeptSeconds(const States& kept, const std::vector<States::StatePtr>& added) {
+  std::vector<int> seconds;
+  for (int t = 0; t < static_cast<int>(added.size()); ++t)
+    if (kept.LatestAtOrBefore(t) == added[t]) seconds.push_back(t);
+  return seconds;
+}
+
+TEST(KeptStatesTest, TheLatestStateAtOrBeforeATime) {
+  States kept(8);
+  EXPECT_EQ(kept.LatestAtOrBefore(3.0), nullptr);
+  const auto later = std::make_shared<const int>(5);
+  const auto earlier = std::make_shared<const int>(2);
+  kept.Add(5.0, later);
+  kept.Add(2.0, earlier);  // out of order
+  const struct {
+    double time;
+    States::StatePtr latest;
+  } cases[] = {{1.9, nullptr}, {2.0, earlier}, {4.99, earlier}, {5.0, later}, {100.0, later}};
+  for (const auto& c : cases) EXPECT_EQ(kept.LatestAtOrBefore(c.time), c.latest) << c.time;
+  EXPECT_TRUE(kept.IsFarFromAll(3.5, 1.5));
+  EXPECT_FALSE(kept.IsFarFromAll(3.6, 1.5));
+}
+
+TEST(KeptStatesTest, TheBoundKeepsTheStartAndSpreadsTheRest) {
+  States kept(4);
+  const auto added = AddEverySecond(kept, 10);
+  EXPECT_EQ(kept.Size(), 4u);
+  const std::vector<int> seconds = KeptSeconds(kept, added);
+  ASSERT_EQ(seconds.size(), 4u);
+  EXPECT_EQ(seconds.front(), 0) << "the start stays";
+  // Ten seconds over four states: none lie together while a gap elsewhere grows.
+  for (size_t i = 1; i < seconds.size(); ++i) EXPECT_GE(seconds[i] - seconds[i - 1], 2) << seconds[i];
+  EXPECT_GE(seconds.back(), 8);
+}
+
+// A state at 0.3 s makes the one at 0.5 s the closest to its predecessor: it would go first.
+TEST(KeptStatesTest, APinnedStateStaysUntilUnpinned) {
+  States kept(3);
+  const auto loopStart = std::make_shared<const int>(-1);
+  kept.Add(0.0, std::make_shared<const int>(0));
+  kept.Add(0.5, loopStart, true);
+  for (int t = 1; t < 10; ++t) kept.Add(t, std::make_shared<const int>(t));
+  kept.Add(0.3, std::make_shared<const int>(3));
+  EXPECT_EQ(kept.LatestAtOrBefore(0.9), loopStart);
+  kept.Unpin(loopStart);
+  kept.Add(0.3, std::make_shared<const int>(3));
+  EXPECT_NE(kept.LatestAtOrBefore(0.9), loopStart);
+  EXPECT_EQ(kept.Size(), 3u);
+}
+
+}  // namespace
+}  // namespace lumivane

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "player/DemoSeeker.h"
+#include "player/FrameRateMeter.h"
+#include "player/HoldableTimeSource.h"
+#include "player/PlayerKeys.h"
+#include "player/PlayerTitle.h"
+
+struct GLFWwindow;
+
+namespace lumivane {
+
+// The demo in its window on the wall clock, under the player's keys: pause, seeks of 5 s, a loop
+// between two marks, back to the start. Every action prints a console line.
+class DemoPlayer {
+ public:
+  // Before the start-up: the frames read the player's clock from the first one on.
+  explicit DemoPlayer(GLFWwindow* window);
+
+  // After the start-up: draws the first frame and keeps its state, then seeks to `from`.
+  void Start(double from);
+  bool Paused() const { return clock_.Held(); }
+  void Act(PlayerAction action);
+  // After each drawn frame: keeps states as it plays and loops back at the loop's end.
+  void AfterFrame();
+  // T, and the frame rate or that it is paused.
+  void ShowTitle();
+  // While paused (after a shader edit): the frame showing drawn again, from the state it was
+  // paused in, so that playing on later goes on from that state.
+  void RedrawHeldFrame();
+
+ private:
+  void ShowTitle(PlayerActivity activity);
+  void PauseOrResume();
+  void Seek(double target, const std::string& what);
+  void LoopBack();
+  // The clock held while `move` takes the demo elsewhere, the frame there shown, and the line.
+  void MoveAndShow(const std::string& what, const std::function<SeekOutcome()>& move);
+  void MarkLoopStart();
+  void MarkLoopEnd();
+  void ClearLoop();
+
+  GLFWwindow* window_;
+  HoldableTimeSource clock_;
+  FrameRateMeter meter_;
+  DemoSeeker seeker_;
+  std::optional<double> loopStart_, loopEnd_;
+  KeptDemoStates::StatePtr loopStartState_;
+  KeptDemoStates::StatePtr heldState_;  // while paused
+  bool heldFrameRedrawn_ = false;
+};
+
+}  // namespace lumivane

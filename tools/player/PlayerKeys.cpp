@@ -1,0 +1,36 @@
+#include "player/PlayerKeys.h"
+
+#include <GLFW/glfw3.h>
+
+#include <map>
+#include <utility>
+
+#include "app/startup/Demo.h"
+
+namespace lumivane {
+
+namespace {
+
+std::vector<PlayerAction> pending;
+
+const std::map<int, PlayerAction>& ActionsByKey() {
+  static const std::map<int, PlayerAction> actions = {
+      {GLFW_KEY_SPACE, PlayerAction::kPauseOrResume}, {GLFW_KEY_LEFT, PlayerAction::kSeekBack},
+      {GLFW_KEY_RIGHT, PlayerAction::kSeekForward},   {GLFW_KEY_LEFT_BRACKET, PlayerAction::kLoopStart},
+      {GLFW_KEY_RIGHT_BRACKET, PlayerAction::kLoopEnd}, {GLFW_KEY_BACKSPACE, PlayerAction::kClearLoop},
+      {GLFW_KEY_HOME, PlayerAction::kGoToStart}};
+  return actions;
+}
+
+}  // namespace
+
+// Automatic repeats ask for nothing: a held arrow would queue seeks faster than they finish.
+void OnPlayerWindowKey(GLFWwindow* window, int key, int scancode, int action, int mods) {
+  const auto found = ActionsByKey().find(key);
+  if (found != ActionsByKey().end() && action == GLFW_PRESS) pending.push_back(found->second);
+  OnDemoWindowKey(window, key, scancode, action, mods);
+}
+
+std::vector<PlayerAction> TakePlayerActions() { return std::exchange(pending, {}); }
+
+}  // namespace lumivane
