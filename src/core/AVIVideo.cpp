@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "core/Console.h"
 #include "core/PrintableText.h"
@@ -30,16 +31,19 @@ bool AVIVideo::Open(const std::string& path) {
 
   path_ = path;
   std::string problem;
-  decoder_ = VideoDecoder::Open(path, width, height, &problem);
-  if (!decoder_) {
+  std::unique_ptr<VideoDecoder> decoder = VideoDecoder::Open(path, width, height, &problem);
+  if (!decoder) {
     PrintError("Cannot play the video ", PrintableText(path), ": ", problem, "; its texture stays black");
   } else {
-    sourceWidth = decoder_->SourceWidth();
-    sourceHeight = decoder_->SourceHeight();
-    frameCount = decoder_->FrameCount();
-    msPerFrame = MillisecondsPerFrame(decoder_->DurationMs(), frameCount);
+    sourceWidth = decoder->SourceWidth();
+    sourceHeight = decoder->SourceHeight();
+    frameCount = decoder->FrameCount();
+    msPerFrame = MillisecondsPerFrame(decoder->DurationMs(), frameCount);
     if (frameCount == 0) PrintError("The video ", PrintableText(path), " holds no frames; its texture stays black");
-    ReportDamageOnce();
+    ReportDamageOnce(decoder->Problem());
+    if (msPerFrame > 0)
+      frames_ = std::make_unique<VideoFrameQueue>(std::move(decoder), width, height,
+                                                  frameCount - static_cast<int>(kFramesLeftAtRestart));
   }
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, width, height, 0, GL_BGR, GL_UNSIGNED_BYTE, targetPixels.data());
   glBindTexture(GL_TEXTURE_2D, 0);
@@ -53,24 +57,27 @@ void AVIVideo::Upload() const {
 }
 
 // A damaged stream would otherwise repeat its complaint on every loop of the video.
-void AVIVideo::ReportDamageOnce() {
-  if (damageReported_ || decoder_->Problem().empty()) return;
-  PrintError("The video ", PrintableText(path_), " is damaged: ", decoder_->Problem(),
-             "; the last good frame stays on show");
+void AVIVideo::ReportDamageOnce(const std::string& problem) {
+  if (damageReported_ || problem.empty()) return;
+  PrintError("The video ", PrintableText(path_), " is damaged: ", problem, "; the last good frame stays on show");
   damageReported_ = true;
+}
+
+void AVIVideo::Show(int frame) {
+  const VideoFrameQueue::Taken taken = frames_->Take(frame, targetPixels);
+  ReportDamageOnce(taken.problem);
+  if (!taken.delivered) return;
+  shownFrame_ = frame;
+  Upload();
 }
 
 void AVIVideo::Update(unsigned int ms) {
   playTime += ms;
   // Without frames or with frames shorter than a millisecond no frame index can be told: the
   // texture keeps its picture.
-  if (!decoder_ || msPerFrame <= 0) return;
+  if (!frames_) return;
   const unsigned int frame = playTime / static_cast<unsigned int>(msPerFrame);
-  if (static_cast<int>(frame) != shownFrame_ && decoder_->ReadFrame(static_cast<int>(frame), targetPixels.data())) {
-    shownFrame_ = static_cast<int>(frame);
-  }
-  ReportDamageOnce();
-  Upload();
+  if (static_cast<int>(frame) != shownFrame_) Show(static_cast<int>(frame));
   if (frame + kFramesLeftAtRestart >= static_cast<unsigned int>(frameCount)) playTime = 0;
 }
 
