@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/VideoDecoder.h"
@@ -67,6 +69,22 @@ INSTANTIATE_TEST_SUITE_P(
                                   return frames;
                                 }()}),
     [](const ::testing::TestParamInfo<OrderCase>& info) { return std::string(info.param.name); });
+
+// The thread sleeps once it is kFramesAhead frames ahead; a jump past all of them must wake it.
+TEST(VideoFrameQueueTest, AJumpPastAFullQueueIsDelivered) {
+  const std::string file = kVideoData + "numbered_100.avi";
+  VideoFrameQueue queue(VideoDecoder::Open(file, kWidth, kHeight), kWidth, kHeight, 90);
+  std::unique_ptr<VideoDecoder> reference = VideoDecoder::Open(file, kWidth, kHeight);
+  std::vector<uint8_t> shown(static_cast<size_t>(kWidth) * kHeight * 3);
+  std::vector<uint8_t> expected(shown.size());
+  for (int frame : {0, 20, 40}) {
+    ASSERT_TRUE(queue.Take(frame, shown).delivered) << frame;
+    ASSERT_TRUE(reference->ReadFrame(frame, expected.data()));
+    EXPECT_EQ(shown, expected) << "frame " << frame;
+    // Time for the thread to fill its queue and go to sleep.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+}
 
 // Frames 0 to 36 of the cut-off file survive: asking for any later one fails each time it is
 // asked, with the decoder's own words, and leaves the picture as it was.

@@ -31,10 +31,9 @@ VideoFrameQueue::Taken VideoFrameQueue::Take(int index, std::vector<uint8_t>& pi
     }
     // Every older frame is gone: either the thread gets to this one in order, or it must be told.
     const bool inOrder = decoded_.empty() && !stalled_ && next_ <= index && index <= lastAhead_;
-    if (!inOrder && asked_ != index) {
-      asked_ = index;
-      changed_.notify_all();
-    }
+    if (!inOrder) asked_ = index;
+    // Frames dropped on the way make room for the thread as well.
+    changed_.notify_all();
     changed_.wait(lock);
   }
 }
