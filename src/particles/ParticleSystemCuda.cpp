@@ -97,12 +97,16 @@ void ParticleSystemCuda::AddParticles(const Vec3& centre, const Vec3& baseVeloci
 void ParticleSystemCuda::Update() {
   positions->Map();
   velocities->Map();
+  Integrate();
+  positions->Unmap();
+  velocities->Unmap();
+}
+
+void ParticleSystemCuda::Integrate() {
   IntegrateParticles(positions->devicePtr[positions->other],
                      velocities->devicePtr[velocities->other],
                      positions->devicePtr[positions->current],
                      velocities->devicePtr[velocities->current], particleCount);
-  positions->Unmap();
-  velocities->Unmap();
   positions->Swap();
   velocities->Swap();
 }
@@ -110,14 +114,24 @@ void ParticleSystemCuda::Update() {
 void ParticleSystemCuda::SortByDepth() {
   positions->Map();
   drawIndices->Map();
-  SortParticleIndicesByDepth(positions->devicePtr[positions->current], depthKeys->devicePtr[0],
-                             drawIndices->devicePtr[0], particleCount);
+  SortMapped();
   positions->Unmap();
   drawIndices->Unmap();
 }
 
+void ParticleSystemCuda::SortMapped() {
+  SortParticleIndicesByDepth(positions->devicePtr[positions->current], depthKeys->devicePtr[0],
+                             drawIndices->devicePtr[0], particleCount);
+}
+
 void ParticleSystemCuda::StepParticles(float totalTime, float frameDelta, const Camera& camera,
                                        VertexGeometry& geometry) {
+  BeginStep(totalTime, frameDelta, camera);
+  ComputeStep();
+  FinishStep(geometry);
+}
+
+void ParticleSystemCuda::BeginStep(float totalTime, float frameDelta, const Camera& camera) {
   const Vec3 emitter = ParticleEmitterPosition(totalTime);
 
   ParticleParameters frame = parameters;
@@ -128,9 +142,20 @@ void ParticleSystemCuda::StepParticles(float totalTime, float frameDelta, const 
   AddParticles(emitter, Vec3(0, 0, 0), Vec3(0.05f, 0, 0.05f), 0.1f);
   if (emitCursor > particleCount - 1) emitCursor = 0;
 
-  Update();
-  SortByDepth();
+  positions->Map();
+  velocities->Map();
+  drawIndices->Map();
+}
 
+void ParticleSystemCuda::ComputeStep() {
+  Integrate();
+  SortMapped();
+}
+
+void ParticleSystemCuda::FinishStep(VertexGeometry& geometry) {
+  positions->Unmap();
+  velocities->Unmap();
+  drawIndices->Unmap();
   geometry.positionBuffer = positions->bufferId[positions->current];
   geometry.texCoordBuffers[0] = velocities->bufferId[velocities->current];
   geometry.indexBuffer = drawIndices->bufferId[0];

@@ -43,6 +43,13 @@ class ParticleSystemCuda {
   // view, and install the current buffers in the point geometry.
   void StepParticles(float totalTime, float frameDelta, const Camera& camera,
                      VertexGeometry& geometry);
+  // The same frame in three parts, so that the computing can run on another thread while the
+  // GL thread draws what does not read the particles: BeginStep emits and maps the buffers (GL
+  // thread), ComputeStep steps and sorts (any thread), FinishStep unmaps and installs them (GL
+  // thread). OpenGL must not use the particles' buffers from BeginStep to FinishStep.
+  void BeginStep(float totalTime, float frameDelta, const Camera& camera);
+  void ComputeStep();
+  void FinishStep(VertexGeometry& geometry);
 
   ParticleParameters parameters;
   std::uint32_t particleCount = kParticleCount;
@@ -51,6 +58,11 @@ class ParticleSystemCuda {
   std::unique_ptr<CudaArray<float>> depthKeys;
   std::unique_ptr<CudaArray<unsigned int>> drawIndices;
   std::uint32_t emitCursor = 0;
+
+ private:
+  // On mapped buffers.
+  void Integrate();
+  void SortMapped();
 };
 
 // The point the emitter circles: the model point (-0.836, 0.369, -2.916) placed by
