@@ -59,6 +59,9 @@ INSTANTIATE_TEST_SUITE_P(
     Orders, VideoFrameQueueOrderTest,
     ::testing::Values(OrderCase{"DemoVideoInOrder", "../video/Komp 1_1.avi", 1000, Stepping(0, 40, 1)},
                       OrderCase{"DemoVideoSixAFrame", "../video/Komp 1_1.avi", 1000, Stepping(0, 60, 6)},
+                      // Steps that change: guesses missed either way, frames the decoder still keeps.
+                      OrderCase{"DemoVideoChangingSteps", "../video/Komp 1_1.avi", 1000,
+                                {0, 6, 12, 13, 14, 20, 19, 17, 25, 31, 30, 40, 48, 47, 55}},
                       OrderCase{"NumberedRepeatsAndJumps", kVideoData + "numbered_100.avi", 90,
                                 {0, 0, 1, 2, 2, 3, 20, 21, 9, 10, 90, 91, 95, 0, 1, 99, 98, 4}},
                       OrderCase{"NumberedTwoLoops", kVideoData + "numbered_100.avi", 90,

@@ -22,6 +22,9 @@ VideoFrameQueue::~VideoFrameQueue() {
 
 VideoFrameQueue::Taken VideoFrameQueue::Take(int index, std::vector<uint8_t>& pixels) {
   std::unique_lock<std::mutex> lock(mutex_);
+  // The step from the last frame taken is the guess for the next one.
+  stride_ = index > lastTaken_ ? index - lastTaken_ : 1;
+  lastTaken_ = index;
   for (;;) {
     if (std::optional<Frame> frame = TakeFromQueue(index)) {
       if (frame->delivered) std::swap(pixels, frame->pixels);
@@ -29,9 +32,9 @@ VideoFrameQueue::Taken VideoFrameQueue::Take(int index, std::vector<uint8_t>& pi
       changed_.notify_all();
       return {frame->delivered, std::move(frame->problem)};
     }
-    // Every older frame is gone: either the thread gets to this one in order, or it must be told.
-    const bool inOrder = decoded_.empty() && !stalled_ && next_ <= index && index <= lastAhead_;
-    if (!inOrder) asked_ = index;
+    // Every older frame is gone: either the thread's next guess is this one, or it must be told.
+    const bool guessed = decoded_.empty() && !stalled_ && next_ == index && index <= lastAhead_;
+    if (!guessed) asked_ = index;
     // Frames dropped on the way make room for the thread as well.
     changed_.notify_all();
     changed_.wait(lock);
@@ -50,7 +53,9 @@ std::optional<VideoFrameQueue::Frame> VideoFrameQueue::TakeFromQueue(int index) 
 }
 
 bool VideoFrameQueue::MayDecodeAhead() const {
-  return !stalled_ && next_ <= lastAhead_ && decoded_.size() < kFramesAhead;
+  // Any frame asked for between the last one taken and the next guess is still kept by the decoder.
+  return !stalled_ && next_ <= lastAhead_ && next_ <= lastTaken_ + VideoDecoder::kKeptFrames &&
+         decoded_.size() < kFramesAhead;
 }
 
 void VideoFrameQueue::Decode() {
@@ -80,7 +85,7 @@ void VideoFrameQueue::Decode() {
     }
     // A stream that failed is only tried again for a frame someone asks for.
     stalled_ = !frame.delivered;
-    if (frame.delivered) ++next_;
+    if (frame.delivered) next_ = frame.index + stride_;
     decoded_.push_back(std::move(frame));
     changed_.notify_all();
   }

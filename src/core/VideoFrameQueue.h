@@ -15,12 +15,13 @@
 namespace lumivane {
 
 // A video's frames decoded and scaled ahead, in play order, on a thread of their own, so that
-// whoever shows them only waits when it asks for a frame nobody guessed. Frame n comes out as
-// the decoder alone would have delivered it.
+// whoever shows them only waits when it asks for a frame nobody guessed: the guesses go on by
+// the step between the last two frames taken. Frame n comes out as the decoder alone would have
+// delivered it.
 class VideoFrameQueue {
  public:
-  // Decodes from frame 0 on, at most kFramesAhead ahead of the last frame taken and never past
-  // `lastAhead`; frames beyond are decoded when asked for.
+  // Decodes from frame 0 on, at most kFramesAhead guesses and the decoder's kept frames ahead of
+  // the last frame taken, never past `lastAhead`; other frames are decoded when asked for.
   VideoFrameQueue(std::unique_ptr<VideoDecoder> decoder, int targetWidth, int targetHeight, int lastAhead);
   ~VideoFrameQueue();
   VideoFrameQueue(const VideoFrameQueue&) = delete;
@@ -55,6 +56,8 @@ class VideoFrameQueue {
   std::deque<Frame> decoded_;                // consecutive frames from the oldest
   std::vector<std::vector<uint8_t>> spare_;  // pixel buffers to decode into
   int next_ = 0;                             // the frame the thread decodes next
+  int lastTaken_ = -1;
+  int stride_ = 1;                           // between the last two frames taken
   bool stalled_ = false;                     // the stream failed at next_: wait to be asked
   std::optional<int> asked_;                 // a frame off the guessed order, wanted at once
   bool stopping_ = false;
