@@ -1,5 +1,6 @@
 #include "core/VideoFrameQueue.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace lumivane {
@@ -27,13 +28,17 @@ VideoFrameQueue::Taken VideoFrameQueue::Take(int index, std::vector<uint8_t>& pi
   lastTaken_ = index;
   for (;;) {
     if (std::optional<Frame> frame = TakeFromQueue(index)) {
+      // The frames short of the guess are not decoded ahead; the decoder keeps them for a guess
+      // missed.
+      next_ = std::max(next_, index + stride_);
       if (frame->delivered) std::swap(pixels, frame->pixels);
       spare_.push_back(std::move(frame->pixels));
       changed_.notify_all();
       return {frame->delivered, std::move(frame->problem)};
     }
     // Every older frame is gone: either the thread's next guess is this one, or it must be told.
-    const bool guessed = decoded_.empty() && !stalled_ && next_ == index && index <= lastAhead_;
+    const bool guessed =
+        decoded_.empty() && !stalled_ && (decoding_ == index || next_ == index) && index <= lastAhead_;
     if (!guessed) asked_ = index;
     // Frames dropped on the way make room for the thread as well.
     changed_.notify_all();
@@ -71,7 +76,7 @@ void VideoFrameQueue::Decode() {
       stalled_ = false;
     }
     Frame frame;
-    frame.index = next_;
+    frame.index = decoding_ = next_;
     if (spare_.empty()) spare_.emplace_back(frameBytes_, 0);
     frame.pixels = std::move(spare_.back());
     spare_.pop_back();
@@ -79,13 +84,14 @@ void VideoFrameQueue::Decode() {
     frame.delivered = decoder_->ReadFrame(frame.index, frame.pixels.data());
     frame.problem = decoder_->Problem();
     lock.lock();
+    decoding_ = -1;
     if (asked_) {
       spare_.push_back(std::move(frame.pixels));
       continue;
     }
     // A stream that failed is only tried again for a frame someone asks for.
     stalled_ = !frame.delivered;
-    if (frame.delivered) next_ = frame.index + stride_;
+    if (frame.delivered) next_ = std::max(next_, frame.index + 1);
     decoded_.push_back(std::move(frame));
     changed_.notify_all();
   }

@@ -15,8 +15,8 @@
 namespace lumivane {
 
 // A video's frames decoded and scaled ahead, in play order, on a thread of their own, so that
-// whoever shows them only waits when it asks for a frame nobody guessed: the guesses go on by
-// the step between the last two frames taken. Frame n comes out as the decoder alone would have
+// whoever shows them only waits when it asks for a frame nobody guessed: after each frame taken
+// the guess is one more step as long as the last, then the frames after it. Frame n comes out as the decoder alone would have
 // delivered it.
 class VideoFrameQueue {
  public:
@@ -56,6 +56,7 @@ class VideoFrameQueue {
   std::deque<Frame> decoded_;                // consecutive frames from the oldest
   std::vector<std::vector<uint8_t>> spare_;  // pixel buffers to decode into
   int next_ = 0;                             // the frame the thread decodes next
+  int decoding_ = -1;                        // the frame the thread decodes now
   int lastTaken_ = -1;
   int stride_ = 1;                           // between the last two frames taken
   bool stalled_ = false;                     // the stream failed at next_: wait to be asked
