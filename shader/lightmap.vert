@@ -1,8 +1,7 @@
 #version 330 core
 // Static surfaces of both rooms and the video screen (the skinned figures share the fragment
 // stage): world-space lighting inputs, the light-space position for the shadow map and both
-// clip positions for the velocity image; the previous one only while motion blur reads it, else
-// the velocity is zero.
+// clip positions for the velocity image.
 in vec4 in_position;
 in vec4 in_texCoord;
 in vec3 in_normal;
@@ -14,7 +13,6 @@ uniform mat4 mvlight_matrix;
 uniform mat4 oldProjectionMatrix;
 uniform mat4 oldViewingMatrix;
 uniform mat4 oldModelMatrix;
-uniform bool velocityWanted;
 
 out vec3 worldPosition;
 out vec3 worldNormal;
@@ -29,17 +27,12 @@ void main() {
   vec4 world = modelMatrix * in_position;
   vec4 view = viewingMatrix * world;
   worldPosition = world.xyz;
-  // The models are scaled evenly: their own 3x3 turns normals as its inverse transpose would, and
-  // the fragment stage normalises.
-  worldNormal = mat3(modelMatrix) * in_normal;
+  worldNormal = transpose(inverse(mat3(modelMatrix))) * in_normal;
   texCoord = in_texCoord.xy;
   lightClip = mvlight_matrix * in_position;
   eyeDistance = -view.z;
   eyeWorld = -transpose(mat3(viewingMatrix)) * viewingMatrix[3].xyz;
   currentClip = projectionMatrix * view;
-  if (velocityWanted)
-    previousClip = oldProjectionMatrix * oldViewingMatrix * oldModelMatrix * in_position;
-  else
-    previousClip = currentClip;
+  previousClip = oldProjectionMatrix * oldViewingMatrix * oldModelMatrix * in_position;
   gl_Position = currentClip;
 }

@@ -1,7 +1,6 @@
 #version 330 core
 // The skinned figures: four-bone skinning with this frame's and the previous frame's palette,
-// so the velocity image sees the limbs move, not just the camera. The previous palette is only
-// blended while motion blur reads the velocity; else the velocity is zero.
+// so the velocity image sees the limbs move, not just the camera.
 in vec4 in_position;
 in vec4 in_texCoord;
 in vec3 in_normal;
@@ -14,7 +13,6 @@ uniform mat4 modelMatrix;
 uniform mat4 oldProjectionMatrix;
 uniform mat4 oldViewingMatrix;
 uniform mat4 oldModelMatrix;
-uniform bool velocityWanted;
 uniform mat4 mvlight_matrix;
 uniform mat4 Bones[96];
 uniform mat4 oldBones[96];
@@ -40,6 +38,7 @@ mat4 blend(mat4 b0, mat4 b1, mat4 b2, mat4 b3) {
 void main() {
   ivec4 bone = ivec4(in_BoneIndices);
   mat4 skin = blend(Bones[bone.x], Bones[bone.y], Bones[bone.z], Bones[bone.w]);
+  mat4 oldSkin = blend(oldBones[bone.x], oldBones[bone.y], oldBones[bone.z], oldBones[bone.w]);
   vec4 position = skin * in_position;
 
   vec4 world = modelMatrix * position;
@@ -51,11 +50,6 @@ void main() {
   eyeDistance = -view.z;
   eyeWorld = -transpose(mat3(viewingMatrix)) * viewingMatrix[3].xyz;
   currentClip = projectionMatrix * view;
-  if (velocityWanted) {
-    mat4 oldSkin = blend(oldBones[bone.x], oldBones[bone.y], oldBones[bone.z], oldBones[bone.w]);
-    previousClip = oldProjectionMatrix * oldViewingMatrix * oldModelMatrix * (oldSkin * in_position);
-  } else {
-    previousClip = currentClip;
-  }
+  previousClip = oldProjectionMatrix * oldViewingMatrix * oldModelMatrix * (oldSkin * in_position);
   gl_Position = currentClip;
 }

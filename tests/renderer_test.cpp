@@ -465,7 +465,7 @@ TEST_F(RendererTest, LightCodes) {
 TEST_F(RendererTest, UnknownCodesAndAMissingLightSetNothing) {
   NameMap names = kLightNames;
   names["lightPosition"] = 7;
-  names["lightAmbientColor"] = 43;
+  names["lightAmbientColor"] = 42;
   pass.light = nullptr;
   draw(node(&quad("probe_light", names)), target2D());
   const UniformReader read{program("probe_light").program()};
@@ -532,16 +532,6 @@ TEST_F(RendererTest, FrameCodesAndBonePalettes) {
     const std::string index = "[" + std::to_string(i) + "]";
     EXPECT_EQ(read.mat4(("Bones" + index).c_str()), probe.bones[i]) << i;
     EXPECT_EQ(read.mat4(("oldBones" + index).c_str()), probe.oldBones[i]) << i;
-  }
-}
-
-TEST_F(RendererTest, VelocityWantedFollowsTheRenderersFlag) {
-  for (const bool wanted : {false, true}) {
-    VertexGeometry& probe = quad("probe_frame", {{"velocityWanted", kUniformVelocityWanted}});
-    renderer.velocityWanted = wanted;
-    draw(node(&probe), target2D());
-    EXPECT_EQ(UniformReader{program("probe_frame").program()}.integers("velocityWanted", 1), std::vector<int>{wanted})
-        << wanted;
   }
 }
 

@@ -19,8 +19,7 @@ GLenum TypeOfUniformCode(int code) {
   static const std::map<int, GLenum> types = {
       {11, GL_FLOAT_MAT3}, {15, GL_FLOAT_VEC3}, {16, GL_INT_VEC2}, {25, GL_FLOAT_VEC3}, {26, GL_FLOAT_VEC4},
       {27, GL_FLOAT_VEC4}, {28, GL_FLOAT_VEC4}, {32, GL_FLOAT},    {34, GL_FLOAT_VEC4}, {35, GL_FLOAT_VEC4},
-      {36, GL_FLOAT_VEC4}, {39, GL_FLOAT_MAT4}, {40, GL_FLOAT_MAT4}, {41, GL_FLOAT_VEC3},
-      {42, GL_BOOL}};
+      {36, GL_FLOAT_VEC4}, {39, GL_FLOAT_MAT4}, {40, GL_FLOAT_MAT4}, {41, GL_FLOAT_VEC3}};
   if (code <= 10) return GL_FLOAT_MAT4;
   return types.at(code);
 }

@@ -354,9 +354,6 @@ bool RendererOpenGL::setGeometryUniform(int location, int code, const Geometry& 
     case kUniformDeltaTime:
       glUniform1f(location, deltaTime);
       return true;
-    case kUniformVelocityWanted:
-      glUniform1i(location, velocityWanted ? 1 : 0);
-      return true;
     case kUniformBones:
     case kUniformOldBones: {
       const std::vector<Mat4>& palette = code == kUniformBones ? geometry.bones : geometry.oldBones;

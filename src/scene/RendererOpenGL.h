@@ -61,7 +61,6 @@ class RendererOpenGL : public Renderer {
   int windowWidth = 800, windowHeight = 800;
   float time = 0;       // scene time in seconds, set by the frame clock
   float deltaTime = 0;  // duration of the last frame in seconds
-  bool velocityWanted = true;  // programs may leave the velocity image out while nothing reads it
   RenderPass* currentPass = nullptr;
   float objectStartTime = 0;
   float objectTime = 0;

@@ -14,7 +14,7 @@ enum AttributeCode : int {
 };
 
 // What the renderer writes to a uniform location (the values of a uniform name map). "Camera"
-// and "light" are those of the pass being drawn. Code 7 and codes above 42 set nothing.
+// and "light" are those of the pass being drawn. Code 7 and codes above 41 set nothing.
 enum UniformCode : int {
   kUniformIdentity = 0,                 // mat4
   kUniformModel = 1,                    // mat4
@@ -51,7 +51,6 @@ enum UniformCode : int {
   kUniformBones = 39,                   // mat4[boneCount]
   kUniformOldBones = 40,                // mat4[boneCount]
   kUniformEyePosition = 41,             // vec3
-  kUniformVelocityWanted = 42,          // bool: whether anything reads this frame's velocity image
 };
 
 }  // namespace lumivane

@@ -248,7 +248,6 @@ void RenderFrame() {
   SceneObjects& scene = Scene();
   RendererOpenGL& renderer = *scene.renderer;
   StartClock(renderer);
-  renderer.velocityWanted = PostEffects().postEffectMode == kMotionBlurEffect;
   const float sceneTime = renderer.time;
   // Their computing runs beside the passes that do not read it.
   if (sceneTime >= kFiguresStart) {

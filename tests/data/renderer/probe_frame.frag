@@ -2,10 +2,9 @@
 uniform float deltaTime;
 uniform vec3 volumeSize, eyePosition;
 uniform mat4 Bones[3], oldBones[3];
-uniform bool velocityWanted;
 out vec4 out_color;
 void main() {
   vec4 sum = vec4(deltaTime) + vec4(volumeSize + eyePosition, 0.0);
   for (int i = 0; i < 3; ++i) sum += Bones[i][3] + oldBones[i][3];
-  out_color = sum + vec4(velocityWanted ? 1.0 : 0.0);
+  out_color = sum;
 }
