@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "particles/ParticleSystemCuda.h"
@@ -389,6 +390,46 @@ TEST_F(StepParticlesTest, AKeptStateStepsOnToTheSameParticles) {
   RestoreRand15Draws(draws);
   EXPECT_EQ(system->emitCursor, kept.emitCursor);
   EXPECT_TRUE(SameParticles(stepFromKept(), first));
+}
+
+template <typename T>
+std::string Bytes(const std::vector<T>& values) {
+  return std::string(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T));
+}
+
+// The demo computes the step on a thread of its own while it draws: the buffers come out as the
+// one-call step leaves them, bit for bit.
+TEST_F(ParticleSystemTest, AStepComputedOnAnotherThreadEqualsTheOneCallStep) {
+  const Camera camera = LookingAt({1, 2, 5}, {0, 0, -5});
+  struct Result {
+    std::string positions, velocities, drawIndices;
+  };
+  const auto run = [&](bool onAnotherThread) {
+    std::srand(7);
+    testing::internal::CaptureStdout();
+    ParticleSystemCuda system;
+    system.InitParticles(ParticleEmitterBase(), 0.25f, 1.0f);
+    const std::unique_ptr<VertexGeometry> geometry = MakeParticleGeometry();
+    for (int frame = 0; frame < 3; ++frame) {
+      const float time = 90.0f + 0.05f * frame;
+      if (onAnotherThread) {
+        system.BeginStep(time, 0.05f, camera);
+        std::thread([&system] { system.ComputeStep(); }).join();
+        system.FinishStep(*geometry);
+      } else {
+        system.StepParticles(time, 0.05f, camera, *geometry);
+      }
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(geometry->positionBuffer, system.positions->bufferId[system.positions->current]);
+    EXPECT_EQ(geometry->indexBuffer, system.drawIndices->bufferId[0]);
+    return Result{Bytes(Positions(system)), Bytes(Velocities(system)), Bytes(DrawIndices(system))};
+  };
+  const Result oneCall = run(false);
+  const Result split = run(true);
+  EXPECT_TRUE(oneCall.positions == split.positions);
+  EXPECT_TRUE(oneCall.velocities == split.velocities);
+  EXPECT_TRUE(oneCall.drawIndices == split.drawIndices);
 }
 
 TEST(ParticleEmitterTest, BaseIsTheScaledAndMovedModelPoint) {

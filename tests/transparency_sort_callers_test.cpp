@@ -36,7 +36,8 @@ struct Caller {
 };
 
 const Caller kCallers[] = {
-    {"SortTransparentRoom", SortTransparentRoom, &SceneObjects::transparentRoom,
+    {"SortTransparentRoom", [] { StartSortingTransparentRoom(); FinishSortingTransparentRoom(); },
+     &SceneObjects::transparentRoom,
      &SceneObjects::roomSorter, &SceneObjects::sceneCamera2, &SceneObjects::sceneCamera1},
     {"SortGlassFigure", SortGlassFigure, &SceneObjects::glassFigure, &SceneObjects::figureSorter,
      &SceneObjects::sceneCamera1, &SceneObjects::sceneCamera2},

@@ -287,7 +287,7 @@ TEST(VideoDecoderTest, DeliversAnyFrameForwardOrAfterStartingAgain) {
   ASSERT_NE(decoder, nullptr);
   EXPECT_EQ(decoder->DurationMs(), 4000);
   std::vector<uint8_t> picture(8 * 8 * 3);
-  for (int frame : {0, 1, 2, 50, 49, 99, 0, 98}) {
+  for (int frame : {0, 1, 2, 50, 49, 43, 99, 0, 98}) {
     ASSERT_TRUE(decoder->ReadFrame(frame, picture.data())) << frame;
     EXPECT_EQ(FrameNumberOf({picture[0], picture[1], picture[2]}), frame);
   }

@@ -5,7 +5,10 @@
 //   lumivane-capture [--at T1,T2,...] [--key T:KEY[:SECONDS]]... [--delta SECONDS]
 //                    [--until SECONDS] [--out DIRECTORY] [--profile FILE.csv|FILE.json]
 //                    [--video FILE] [--wav FILE] [--fps N] [--size WxH] [--from SECONDS] [--quality CRF]
+//                    [--wall-clock]
 //
+// --wall-clock plays on the real time of each frame, as the demo does, and ends with the frames
+// a second per stretch that the demo's window title shows.
 // --video and --wav record the frames and the sound on the fixed clock of 1 / N s a frame.
 // --from S reaches S at once: the frames before it run their simulations only (the last few are
 // drawn), so pictures, recordings and profiles start there.
@@ -33,6 +36,7 @@
 #include "app/seek/DemoSeek.h"
 #include "app/startup/Demo.h"
 #include "app/timeline/DemoSegments.h"
+#include "app/timeline/FrameClock.h"
 #include "app/profiling/FrameProfile.h"
 #include "app/frame/FrameComposition.h"
 #include "app/input/Input.h"
@@ -40,6 +44,7 @@
 #include "app/setup/SceneObjects.h"
 #include "app/timeline/TimeSource.h"
 #include "capture/DemoRecorder.h"
+#include "capture/FrameRateReport.h"
 #include "core/Shader.h"
 #include "scene/RendererOpenGL.h"
 
@@ -64,6 +69,7 @@ struct Options {
   RecordingOptions recording;
   bool deltaGiven = false;
   bool fpsGiven = false;
+  bool wallClock = false;
   bool Records() const { return recording.video || recording.wave; }
 };
 
@@ -72,7 +78,7 @@ struct Options {
             << "usage: lumivane-capture [--at T1,T2,...] [--key T:KEY[:SECONDS]]... [--delta SECONDS]\n"
             << "                        [--until SECONDS] [--out DIRECTORY] [--profile FILE.csv|FILE.json]\n"
             << "                        [--video FILE] [--wav FILE] [--fps N] [--size WxH] [--from SECONDS]\n"
-            << "                        [--quality CRF]\n"
+            << "                        [--quality CRF] [--wall-clock]\n"
             << "KEY is one of 0-9, Q, E, W, S, A, D, +, -\n";
   std::exit(2);
 }
@@ -147,6 +153,10 @@ Options ParseOptions(int argc, char** argv) {
   Options options;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
+    if (option == "--wall-clock") {
+      options.wallClock = true;
+      continue;
+    }
     if (i + 1 >= argc) Usage(option + " needs a value");
     const std::string value = argv[++i];
     if (option == "--at") {
@@ -183,6 +193,8 @@ Options ParseOptions(int argc, char** argv) {
   }
   if (options.deltaGiven && (options.fpsGiven || options.Records()))
     Usage("--delta goes without --fps, --video and --wav (they step 1 / N s a frame)");
+  if (options.wallClock && (options.deltaGiven || options.fpsGiven || options.Records()))
+    Usage("--wall-clock goes without --delta, --fps, --video and --wav (its frames take the time they take)");
   if (options.fpsGiven || options.Records()) options.delta = 1.0 / options.recording.framesPerSecond;
   if (!options.captureTimes.empty() && options.captureTimes.front() < options.from)
     Usage("--at times must not come before --from");
@@ -330,7 +342,12 @@ int Capture(const Options& options, GLFWwindow* window) {
   std::filesystem::create_directories(options.outputDirectory);
   // The frame clock treats a timestamp of 0 as "no frame yet", so the fixed clock starts at 1.
   ManualTimeSource clock(1.0);
-  SetFrameTimeSource(clock);
+  WindowSystemTimeSource wallClock;
+  if (options.wallClock)
+    SetFrameTimeSource(wallClock);
+  else
+    SetFrameTimeSource(clock);
+  FrameRateReport frameRates;
   ScriptedKeyboard keyboard;
   SetKeyboardState(&keyboard);
   std::unique_ptr<Shader> minimal = StartUp();
@@ -355,6 +372,7 @@ int Capture(const Options& options, GLFWwindow* window) {
   bool going = true;
   if (options.from > 0) {
     StartFast(options, clock, keys);
+    if (options.wallClock) DemoFrameClock().ContinueOn(wallClock);  // the fast start ran on the fixed clock
     if (recorder) recorder->AddSoundsInProgress(SoundsPlayingNow());
     frame = FrameCounter() - 1;
     going = keepFrame(frame, DemoTime()) && !finished(frame, DemoTime());
@@ -371,6 +389,7 @@ int Capture(const Options& options, GLFWwindow* window) {
     const auto begin = std::chrono::steady_clock::now();
     RunFrame();
     const double time = DemoTime();
+    frameRates.Add(time, Scene().renderer->deltaTime);
     if (!keepFrame(frame, time)) break;
     glfwSwapBuffers(window);
     keys.AfterFrame(frame, time);
@@ -387,6 +406,7 @@ int Capture(const Options& options, GLFWwindow* window) {
   }
   PrintStatistics(frameTimes);
   PrintProfileTable(profiler.profile(), std::cout);
+  if (options.wallClock) frameRates.Print(std::cout);
   if (options.profileFile && !WriteProfile(profiler.profile(), *options.profileFile)) ++failures;
   SetStepProfiler(nullptr);
   Scene().renderer->setPassObserver(nullptr);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "core/Console.h"
 #include "core/ContentVersions.h"
@@ -31,16 +32,19 @@ bool AVIVideo::Open(const std::string& path) {
 
   path_ = path;
   std::string problem;
-  decoder_ = VideoDecoder::Open(path, width, height, &problem);
-  if (!decoder_) {
+  std::unique_ptr<VideoDecoder> decoder = VideoDecoder::Open(path, width, height, &problem);
+  if (!decoder) {
     PrintError("Cannot play the video ", PrintableText(path), ": ", problem, "; its texture stays black");
   } else {
-    sourceWidth = decoder_->SourceWidth();
-    sourceHeight = decoder_->SourceHeight();
-    frameCount = decoder_->FrameCount();
-    msPerFrame = MillisecondsPerFrame(decoder_->DurationMs(), frameCount);
+    sourceWidth = decoder->SourceWidth();
+    sourceHeight = decoder->SourceHeight();
+    frameCount = decoder->FrameCount();
+    msPerFrame = MillisecondsPerFrame(decoder->DurationMs(), frameCount);
     if (frameCount == 0) PrintError("The video ", PrintableText(path), " holds no frames; its texture stays black");
-    ReportDamageOnce();
+    ReportDamageOnce(decoder->Problem());
+    if (msPerFrame > 0)
+      frames_ = std::make_unique<VideoFrameQueue>(std::move(decoder), width, height,
+                                                  frameCount - static_cast<int>(kFramesLeftAtRestart));
   }
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, width, height, 0, GL_BGR, GL_UNSIGNED_BYTE, targetPixels.data());
   MarkTextureWritten(firstName);
@@ -56,17 +60,24 @@ void AVIVideo::Upload() const {
 }
 
 // A damaged stream would otherwise repeat its complaint on every loop of the video.
-void AVIVideo::ReportDamageOnce() {
-  if (damageReported_ || decoder_->Problem().empty()) return;
-  PrintError("The video ", PrintableText(path_), " is damaged: ", decoder_->Problem(),
-             "; the last good frame stays on show");
+void AVIVideo::ReportDamageOnce(const std::string& problem) {
+  if (damageReported_ || problem.empty()) return;
+  PrintError("The video ", PrintableText(path_), " is damaged: ", problem, "; the last good frame stays on show");
   damageReported_ = true;
+}
+
+void AVIVideo::Show(int frame) {
+  const VideoFrameQueue::Taken taken = frames_->Take(frame, targetPixels);
+  ReportDamageOnce(taken.problem);
+  if (!taken.delivered) return;
+  shownFrame_ = frame;
+  Upload();
 }
 
 int AVIVideo::AdvancePlayTime(unsigned int ms) {
   playTime += ms;
   // Without frames or with frames shorter than a millisecond no frame index can be told.
-  if (!decoder_ || msPerFrame <= 0) return -1;
+  if (!frames_) return -1;
   const unsigned int frame = playTime / static_cast<unsigned int>(msPerFrame);
   if (frame + kFramesLeftAtRestart >= static_cast<unsigned int>(frameCount)) playTime = 0;
   return static_cast<int>(frame);
@@ -74,10 +85,7 @@ int AVIVideo::AdvancePlayTime(unsigned int ms) {
 
 void AVIVideo::Update(unsigned int ms) {
   const int frame = AdvancePlayTime(ms);
-  if (frame < 0) return;  // the texture keeps its picture
-  if (frame != shownFrame_ && decoder_->ReadFrame(frame, targetPixels.data())) shownFrame_ = frame;
-  ReportDamageOnce();
-  Upload();
+  if (frame >= 0 && frame != shownFrame_) Show(frame);  // else the texture keeps its picture
 }
 
 }  // namespace lumivane

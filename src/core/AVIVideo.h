@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "core/Texture.h"
-#include "core/VideoDecoder.h"
+#include "core/VideoFrameQueue.h"
 
 namespace lumivane {
 
 // A 2D texture that plays a video file: 640 x 480, looping, no sound. The frame shown follows the
-// time played, advanced by Update.
+// time played, advanced by Update; the frames to come are decoded meanwhile, beside the caller.
 class AVIVideo : public Texture {
  public:
   AVIVideo();
@@ -19,8 +19,8 @@ class AVIVideo : public Texture {
   // Prepares decoding and creates the GL texture. Always returns true: a file that cannot be
   // played leaves the texture black. Needs a current GL context.
   bool Open(const std::string& path);
-  // Advances the time played by ms and shows the matching frame; restarts the loop 10 frames
-  // before the end of the stream. Needs a current GL context.
+  // Advances the time played by ms and shows the matching frame, uploaded when it is a new one;
+  // restarts the loop 10 frames before the end of the stream. Needs a current GL context.
   void Update(unsigned int ms);
   // Advances the time played as Update does, without decoding or showing a frame: for frames
   // that are not drawn. The next Update shows the frame of the time reached.
@@ -39,10 +39,11 @@ class AVIVideo : public Texture {
   // The frame index for the time played after ms more, restarting the loop after it near the
   // end of the stream; -1 when no frame index can be told.
   int AdvancePlayTime(unsigned int ms);
+  void Show(int frame);
   void Upload() const;
-  void ReportDamageOnce();
+  void ReportDamageOnce(const std::string& problem);
 
-  std::unique_ptr<VideoDecoder> decoder_;
+  std::unique_ptr<VideoFrameQueue> frames_;  // none when no frame can be told apart
   int shownFrame_ = -1;  // index of the frame in targetPixels
   std::string path_;
   bool damageReported_ = false;

@@ -82,10 +82,10 @@ std::unique_ptr<VideoDecoder> VideoDecoder::Open(const std::string& path, int ta
   if (status >= 0) status = avcodec_open2(decoder->codec_, codec, nullptr);
   if (status < 0) return Refuse(problem, "cannot start its decoder", status);
   decoder->packet_ = av_packet_alloc();
-  decoder->decoded_ = av_frame_alloc();
   decoder->scratch_ = av_frame_alloc();
-  if (!decoder->packet_ || !decoder->decoded_ || !decoder->scratch_)
-    return Refuse(problem, "cannot start its decoder", AVERROR(ENOMEM));
+  bool allocated = decoder->packet_ && decoder->scratch_;
+  for (AVFrame*& kept : decoder->kept_) allocated = (kept = av_frame_alloc()) && allocated;
+  if (!allocated) return Refuse(problem, "cannot start its decoder", AVERROR(ENOMEM));
   decoder->frameCount_ = CountFrames(stream);
   decoder->durationMs_ = StreamDurationMs(stream, decoder->frameCount_);
   if (decoder->frameCount_ > 0) decoder->CheckFramesArePresent();
@@ -109,7 +109,7 @@ void VideoDecoder::CheckFramesArePresent() {
 VideoDecoder::~VideoDecoder() {
   sws_freeContext(scaler_);
   av_frame_free(&scratch_);
-  av_frame_free(&decoded_);
+  for (AVFrame*& kept : kept_) av_frame_free(&kept);
   av_packet_free(&packet_);
   avcodec_free_context(&codec_);
   avformat_close_input(&format_);
@@ -122,9 +122,11 @@ bool VideoDecoder::DecodeNext() {
   while (true) {
     const int received = avcodec_receive_frame(codec_, scratch_);
     if (received == 0) {
-      av_frame_unref(decoded_);
-      av_frame_move_ref(decoded_, scratch_);
       ++decodedIndex_;
+      AVFrame* slot = kept_[decodedIndex_ % kKeptFrames];
+      av_frame_unref(slot);
+      av_frame_move_ref(slot, scratch_);
+      keptCount_ = std::min(keptCount_ + 1, kKeptFrames);
       return true;
     }
     if (received != AVERROR(EAGAIN) && received != AVERROR_EOF) problem_ = "decoding: " + FfmpegReason(received);
@@ -150,15 +152,16 @@ bool VideoDecoder::Rewind() {
     return false;
   }
   avcodec_flush_buffers(codec_);
-  av_frame_unref(decoded_);
+  for (AVFrame* kept : kept_) av_frame_unref(kept);
+  keptCount_ = 0;
   decodedIndex_ = -1;
   endOfInput_ = false;
   return true;
 }
 
-void VideoDecoder::ScaleInto(uint8_t* target) {
-  scaler_ = sws_getCachedContext(scaler_, decoded_->width, decoded_->height,
-                                 static_cast<AVPixelFormat>(decoded_->format), targetWidth_, targetHeight_,
+void VideoDecoder::ScaleInto(const AVFrame& frame, uint8_t* target) {
+  scaler_ = sws_getCachedContext(scaler_, frame.width, frame.height,
+                                 static_cast<AVPixelFormat>(frame.format), targetWidth_, targetHeight_,
                                  AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
   if (!scaler_) return;
   // Writing from the last row up with a negative stride stores the picture bottom row first.
@@ -166,12 +169,12 @@ void VideoDecoder::ScaleInto(uint8_t* target) {
   uint8_t* const rows[4] = {target + static_cast<ptrdiff_t>(targetHeight_ - 1) * rowBytes, nullptr, nullptr,
                             nullptr};
   const int strides[4] = {-rowBytes, 0, 0, 0};
-  sws_scale(scaler_, decoded_->data, decoded_->linesize, 0, decoded_->height, rows, strides);
+  sws_scale(scaler_, frame.data, frame.linesize, 0, frame.height, rows, strides);
 }
 
 bool VideoDecoder::ReadFrame(int index, uint8_t* target) {
   if (index < 0) return false;
-  if (index < decodedIndex_ && !Rewind()) return false;
+  if (index <= decodedIndex_ - keptCount_ && !Rewind()) return false;
   while (decodedIndex_ < index) {
     if (DecodeNext()) continue;
     // Past the declared end the stream owes no frame; short of it, the file lost some.
@@ -180,7 +183,7 @@ bool VideoDecoder::ReadFrame(int index, uint8_t* target) {
                  std::to_string(frameCount_) + " frames it declares";
     return false;
   }
-  ScaleInto(target);
+  ScaleInto(*kept_[index % kKeptFrames], target);
   return true;
 }
 

@@ -13,8 +13,8 @@ struct SwsContext;
 namespace lumivane {
 
 // Delivers frame n of a video file's first video stream, scaled to a fixed size as 24-bit BGR
-// pixels, bottom row first. Frames are decoded forward from the last one delivered; only an
-// earlier frame makes it start again from the first.
+// pixels, bottom row first. Frames are decoded forward from the last one decoded, the last
+// kKeptFrames of them stay at hand; only an earlier frame makes it start again from the first.
 class VideoDecoder {
  public:
   // Null when the file cannot be opened or has no decodable video stream; then `problem`, when
@@ -37,18 +37,21 @@ class VideoDecoder {
   // Why the stream last failed to deliver a frame or skipped damaged data; empty when it never did.
   const std::string& Problem() const { return problem_; }
 
+  static constexpr int kKeptFrames = 8;
+
  private:
   VideoDecoder() = default;
   void CheckFramesArePresent();
   bool DecodeNext();
   bool Rewind();
-  void ScaleInto(uint8_t* target);
+  void ScaleInto(const AVFrame& frame, uint8_t* target);
 
   AVFormatContext* format_ = nullptr;
   AVCodecContext* codec_ = nullptr;
   SwsContext* scaler_ = nullptr;
   AVPacket* packet_ = nullptr;
-  AVFrame* decoded_ = nullptr;  // the frame with index decodedIndex_
+  AVFrame* kept_[kKeptFrames] = {};  // frame n in kept_[n % kKeptFrames], the last keptCount_ decoded
+  int keptCount_ = 0;
   AVFrame* scratch_ = nullptr;
   int stream_ = -1;
   int decodedIndex_ = -1;

@@ -114,12 +114,16 @@ void ParticleSystemCuda::AddParticles(const Vec3& centre, const Vec3& baseVeloci
 void ParticleSystemCuda::Update() {
   positions->Map();
   velocities->Map();
+  Integrate();
+  positions->Unmap();
+  velocities->Unmap();
+}
+
+void ParticleSystemCuda::Integrate() {
   IntegrateParticles(positions->devicePtr[positions->other],
                      velocities->devicePtr[velocities->other],
                      positions->devicePtr[positions->current],
                      velocities->devicePtr[velocities->current], particleCount);
-  positions->Unmap();
-  velocities->Unmap();
   positions->Swap();
   velocities->Swap();
 }
@@ -127,10 +131,14 @@ void ParticleSystemCuda::Update() {
 void ParticleSystemCuda::SortByDepth() {
   positions->Map();
   drawIndices->Map();
-  SortParticleIndicesByDepth(positions->devicePtr[positions->current], depthKeys->devicePtr[0],
-                             drawIndices->devicePtr[0], particleCount);
+  SortMapped();
   positions->Unmap();
   drawIndices->Unmap();
+}
+
+void ParticleSystemCuda::SortMapped() {
+  SortParticleIndicesByDepth(positions->devicePtr[positions->current], depthKeys->devicePtr[0],
+                             drawIndices->devicePtr[0], particleCount);
 }
 
 ParticleSystemCuda::State ParticleSystemCuda::Keep() {
@@ -143,7 +151,7 @@ void ParticleSystemCuda::Restore(const State& state) {
   emitCursor = state.emitCursor;
 }
 
-void ParticleSystemCuda::Advance(float totalTime, float frameDelta, const Camera& camera) {
+void ParticleSystemCuda::Emit(float totalTime, float frameDelta, const Camera& camera) {
   const Vec3 emitter = ParticleEmitterPosition(totalTime);
 
   ParticleParameters frame = parameters;
@@ -153,15 +161,36 @@ void ParticleSystemCuda::Advance(float totalTime, float frameDelta, const Camera
 
   AddParticles(emitter, Vec3(0, 0, 0), Vec3(0.05f, 0, 0.05f), 0.1f);
   if (emitCursor > particleCount - 1) emitCursor = 0;
+}
 
+void ParticleSystemCuda::Advance(float totalTime, float frameDelta, const Camera& camera) {
+  Emit(totalTime, frameDelta, camera);
   Update();
 }
 
 void ParticleSystemCuda::StepParticles(float totalTime, float frameDelta, const Camera& camera,
                                        VertexGeometry& geometry) {
-  Advance(totalTime, frameDelta, camera);
-  SortByDepth();
+  BeginStep(totalTime, frameDelta, camera);
+  ComputeStep();
+  FinishStep(geometry);
+}
 
+void ParticleSystemCuda::BeginStep(float totalTime, float frameDelta, const Camera& camera) {
+  Emit(totalTime, frameDelta, camera);
+  positions->Map();
+  velocities->Map();
+  drawIndices->Map();
+}
+
+void ParticleSystemCuda::ComputeStep() {
+  Integrate();
+  SortMapped();
+}
+
+void ParticleSystemCuda::FinishStep(VertexGeometry& geometry) {
+  positions->Unmap();
+  velocities->Unmap();
+  drawIndices->Unmap();
   geometry.positionBuffer = positions->bufferId[positions->current];
   geometry.texCoordBuffers[0] = velocities->bufferId[velocities->current];
   geometry.indexBuffer = drawIndices->bufferId[0];

@@ -47,6 +47,13 @@ class ParticleSystemCuda {
   // point geometry.
   void StepParticles(float totalTime, float frameDelta, const Camera& camera,
                      VertexGeometry& geometry);
+  // The same frame in three parts, so that the computing can run on another thread while the
+  // GL thread draws what does not read the particles: BeginStep emits and maps the buffers (GL
+  // thread), ComputeStep steps and sorts (any thread), FinishStep unmaps and installs them (GL
+  // thread). OpenGL must not use the particles' buffers from BeginStep to FinishStep.
+  void BeginStep(float totalTime, float frameDelta, const Camera& camera);
+  void ComputeStep();
+  void FinishStep(VertexGeometry& geometry);
 
   // What the next frames read: the current particles and the ring cursor (the depth order is
   // made anew every frame), copied out for a later Restore.
@@ -64,6 +71,13 @@ class ParticleSystemCuda {
   std::unique_ptr<CudaArray<float>> depthKeys;
   std::unique_ptr<CudaArray<unsigned int>> drawIndices;
   std::uint32_t emitCursor = 0;
+
+ private:
+  // The emission and the parameters of one frame, before its step.
+  void Emit(float totalTime, float frameDelta, const Camera& camera);
+  // On mapped buffers.
+  void Integrate();
+  void SortMapped();
 };
 
 // The point the emitter circles: the model point (-0.836, 0.369, -2.916) placed by

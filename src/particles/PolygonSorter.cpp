@@ -75,14 +75,29 @@ void PolygonSorter::Init(const VertexGeometry& mesh) {
 }
 
 void PolygonSorter::Sort(const Mat4& m) {
+  BeginSort(m);
+  ComputeSort();
+  FinishSort();
+}
+
+void PolygonSorter::BeginSort(const Mat4& m) {
   if (!triangles) return;  // nothing to sort: before Init, or a mesh without a whole triangle
+  view_ = m;
   centroids->Map();
   triangles->Map();
   depthKeys->Map();
-  CalcPolygonDepths(m, centroids->devicePtr[0], depthKeys->devicePtr[0], triangleCount);
+}
+
+void PolygonSorter::ComputeSort() {
+  if (!triangles) return;
+  CalcPolygonDepths(view_, centroids->devicePtr[0], depthKeys->devicePtr[0], triangleCount);
   SortTrianglesByDepth(triangles->devicePtr[triangles->current],
                        triangles->devicePtr[triangles->other], depthKeys->devicePtr[0],
                        triangleCount);
+}
+
+void PolygonSorter::FinishSort() {
+  if (!triangles) return;
   centroids->Unmap();
   triangles->Unmap();
   depthKeys->Unmap();

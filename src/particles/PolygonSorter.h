@@ -21,6 +21,12 @@ class PolygonSorter {
   void Init(const VertexGeometry& mesh);
   // m = projection x view x model. Leaves every array unmapped.
   void Sort(const Mat4& m);
+  // The same sort in three parts, so that the computing can run on another thread while the GL
+  // thread draws what does not use the mesh: BeginSort maps the arrays (GL thread), ComputeSort
+  // orders the triangles (any thread), FinishSort unmaps them (GL thread).
+  void BeginSort(const Mat4& m);
+  void ComputeSort();
+  void FinishSort();
   // The element buffer with the triples in sorted order; 0 when there is nothing to sort (a
   // mesh without a whole triangle), and the mesh keeps its own.
   GLuint SortedIndexBuffer() const { return triangles ? triangles->bufferId[triangles->other] : 0; }
@@ -29,6 +35,9 @@ class PolygonSorter {
   std::unique_ptr<CudaArray<float>> depthKeys;
   std::unique_ptr<CudaArray<uint3>> triangles;  // current: mesh order; other: sorted
   std::uint32_t triangleCount = 0;
+
+ private:
+  Mat4 view_;  // of the sort begun
 };
 
 }  // namespace lumivane

@@ -129,6 +129,11 @@ void DrawSceneTwo(float sceneTime) {
     ProfiledStep step("video");
     AdvanceVideo(static_cast<int>(renderer.deltaTime * 1000.0f));
   }
+  const bool figures = sceneTime >= kFiguresStart;
+  if (figures) {
+    ProfiledStep step("figures and room sort");
+    FinishUpdatingFigures();
+  }
   renderer.cullBack();
   DrawEnvironmentFaces(scene.envCubePass2, frameCounter);
   renderer.checkErrors();
@@ -139,6 +144,10 @@ void DrawSceneTwo(float sceneTime) {
   renderer.renderPass(&scene.shadowPass);
   DrawBlurredShadowMap();
   renderer.renderPass(&scene.mainPass2);
+  if (figures) {
+    ProfiledStep step("figures and room sort");
+    FinishSortingTransparentRoom();
+  }
   DrawBlendedByColour(scene.transparentPass2);
 }
 
@@ -241,14 +250,16 @@ void RenderFrame() {
   RendererOpenGL& renderer = *scene.renderer;
   StartClock(renderer);
   const float sceneTime = renderer.time;
+  // Their computing runs beside the passes that do not read it.
   if (sceneTime >= kFiguresStart) {
     ProfiledStep step("figures and room sort");
-    UpdateFigures(sceneTime);
-    SortTransparentRoom();
+    StartUpdatingFigures(sceneTime);
+    StartSortingTransparentRoom();
   }
-  if (ParticleEffectExists()) {
+  const bool particles = ParticleEffectExists();
+  if (particles) {
     ProfiledStep step("particles");
-    StepParticleEffect();
+    StartParticleStep();
   }
   // Only the ray pass of the post effect reads the smoke's volume: the step runs beside the scene.
   const bool smoke = PostEffects().fluidRunning;
@@ -263,6 +274,10 @@ void RenderFrame() {
   if (smoke) {
     ProfiledStep step("smoke");
     FinishSmokeStep();
+  }
+  if (particles) {
+    ProfiledStep step("particles");
+    FinishParticleStep();
   }
   renderer.clearOnPass = true;
   DrawPostEffect();

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/frame/BackgroundTask.h"
 #include "app/setup/SceneObjects.h"
 #include "app/setup/SetupRecipe.h"
 #include "particles/ParticleSystemCuda.h"
@@ -20,6 +21,9 @@ constexpr float kLifetime = 1;
 struct ParticleEffectState {
   std::unique_ptr<VertexGeometry> geometry;
   std::unique_ptr<ParticleSystemCuda> system;
+  // The step's computing runs here while the frame draws the scene.
+  BackgroundTask thread;
+  bool stepBegun = false;
 };
 
 // Never destroyed at exit: the effect shares GL buffers, so only the teardown (while the context
@@ -66,11 +70,22 @@ void DestroyParticleEffect() {
   Effect().system.reset();
 }
 
-void StepParticleEffect() {
+void StartParticleStep() {
   ParticleEffectState& effect = Effect();
   if (!effect.system) return;
   const RendererOpenGL& renderer = *Scene().renderer;
-  effect.system->StepParticles(renderer.time, renderer.deltaTime, Scene().sceneCamera2, *effect.geometry);
+  effect.system->BeginStep(renderer.time, renderer.deltaTime, Scene().sceneCamera2);
+  effect.stepBegun = true;
+  ParticleSystemCuda* system = effect.system.get();
+  effect.thread.Start([system] { system->ComputeStep(); });
+}
+
+void FinishParticleStep() {
+  ParticleEffectState& effect = Effect();
+  if (!effect.stepBegun) return;
+  effect.stepBegun = false;
+  effect.thread.Wait();
+  effect.system->FinishStep(*effect.geometry);
 }
 
 void AdvanceParticleEffect() {

@@ -15,8 +15,10 @@ TransferTexturePtr MakeParticleAgeRamp();
 bool ParticleEffectExists();
 void CreateParticleEffect();
 void DestroyParticleEffect();
-// One simulation step for this frame, when the effect exists.
-void StepParticleEffect();
+// One simulation step for this frame, when the effect exists: begun on the GL thread, computed
+// on a thread of its own, and finished (GL thread) before anything draws the particles.
+void StartParticleStep();
+void FinishParticleStep();
 // The same step without what only a drawing needs (the depth order), for frames not drawn.
 void AdvanceParticleEffect();
 

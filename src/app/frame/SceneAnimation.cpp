@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "app/frame/BackgroundTask.h"
 #include "app/setup/SceneObjects.h"
 #include "particles/PolygonSorter.h"
 #include "scene/FbxCameraFollow.h"
@@ -15,12 +16,33 @@ namespace {
 
 constexpr int64_t kFileTimePerMillisecond = 46186158;
 
+Mat4 SortView(const VertexGeometry& mesh, const Camera& camera) {
+  return camera.projection * camera.view * mesh.currentModel;
+}
+
+// A sorter that rejected the mesh has no order to give: the mesh keeps its own.
+void InstallOrder(const PolygonSorter& sorter, VertexGeometry& mesh) {
+  if (const GLuint sorted = sorter.SortedIndexBuffer()) mesh.indexBuffer = sorted;
+}
+
 void SortFor(PolygonSorter* sorter, VertexGeometry* mesh, const Camera& camera) {
   if (!sorter || !mesh) return;
-  sorter->Sort(camera.projection * camera.view * mesh->currentModel);
-  // A sorter that rejected the mesh has no order to give: the mesh keeps its own.
-  if (const GLuint sorted = sorter->SortedIndexBuffer()) mesh->indexBuffer = sorted;
+  sorter->Sort(SortView(*mesh, camera));
+  InstallOrder(*sorter, *mesh);
 }
+
+// The figures' palettes and the room's order are computed here while the frame draws.
+BackgroundTask& FigureThread() {
+  static BackgroundTask task;
+  return task;
+}
+
+BackgroundTask& RoomSortThread() {
+  static BackgroundTask task;
+  return task;
+}
+
+bool roomSortBegun = false;
 
 }  // namespace
 
@@ -30,14 +52,31 @@ void FollowFileCamera(Camera& camera, FbxCameraLink& link, float seconds) {
   followFbxCamera(camera, link, milliseconds * kFileTimePerMillisecond);
 }
 
-void UpdateFigures(float sceneTime) {
-  for (VertexGeometry* mesh : Scene().figureMeshes)
-    if (mesh) updateSkin(*mesh, sceneTime);
+void StartUpdatingFigures(float sceneTime) {
+  FigureThread().Start([sceneTime] {
+    for (VertexGeometry* mesh : Scene().figureMeshes)
+      if (mesh) updateSkin(*mesh, sceneTime);
+  });
 }
 
-void SortTransparentRoom() {
+void FinishUpdatingFigures() { FigureThread().Wait(); }
+
+void StartSortingTransparentRoom() {
   SceneObjects& scene = Scene();
-  SortFor(scene.roomSorter.get(), scene.transparentRoom, scene.sceneCamera2);
+  PolygonSorter* sorter = scene.roomSorter.get();
+  if (!sorter || !scene.transparentRoom) return;
+  sorter->BeginSort(SortView(*scene.transparentRoom, scene.sceneCamera2));
+  roomSortBegun = true;
+  RoomSortThread().Start([sorter] { sorter->ComputeSort(); });
+}
+
+void FinishSortingTransparentRoom() {
+  if (!roomSortBegun) return;
+  roomSortBegun = false;
+  RoomSortThread().Wait();
+  SceneObjects& scene = Scene();
+  scene.roomSorter->FinishSort();
+  InstallOrder(*scene.roomSorter, *scene.transparentRoom);
 }
 
 void SortGlassFigure() {
