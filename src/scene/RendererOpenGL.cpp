@@ -95,7 +95,8 @@ LayerRange LayersDrawn(const RenderPass& pass, const FBO& target) {
 
 // Whether a clear at the start of a pass leaves nothing of the target's earlier contents: cube
 // faces are cleared whenever drawn, 2D targets when the renderer clears on pass, and only while
-// no mask or scissor keeps part of the target from the clear.
+// no mask or scissor keeps part of the target from the clear. A pass's drawn area is no such
+// scissor: it is lifted before this is asked, and it held the clear to what the draws could reach.
 bool ClearsWhatItDraws(const FBO& target, bool clearOnPass) {
   const bool clears = target.kind == kTextureCubeMap || (target.kind == kTexture2D && clearOnPass);
   if (!clears || glIsEnabled(GL_SCISSOR_TEST)) return false;
@@ -224,6 +225,8 @@ void RendererOpenGL::renderPass(RenderPass* pass) {
   rasterizes_ = !glIsEnabled(GL_RASTERIZER_DISCARD);
   resetPassState();
   setViewport(*pass);
+  const bool scissored = pass->drawnArea.has_value();
+  if (scissored) scissorTo(*pass->drawnArea);
 
   passTarget_ = target.get();
   if (drawsIntoTarget) {
@@ -239,6 +242,7 @@ void RendererOpenGL::renderPass(RenderPass* pass) {
     drawNode(pass->root);
 
   resetPassState();
+  if (scissored) glDisable(GL_SCISSOR_TEST);
   passTarget_ = nullptr;
   if (drawsIntoTarget) {
     keptTargets_.drawn(*pass, std::move(inputs), *target, ClearsWhatItDraws(*target, clearOnPass));
@@ -250,6 +254,12 @@ void RendererOpenGL::renderPass(RenderPass* pass) {
 void RendererOpenGL::setViewport(const RenderPass& pass) {
   const Camera* camera = pass.camera;
   glViewport(0, 0, camera ? camera->width : windowWidth, camera ? camera->height : windowHeight);
+}
+
+// The clears of the pass as well as its draws, so that the area is all a drawing changes.
+void RendererOpenGL::scissorTo(const TexelRect& area) {
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(area.x0, area.y0, area.width(), area.height());
 }
 
 // Leaves the GL state and the geometries' model matrices as a drawing would, without drawing.

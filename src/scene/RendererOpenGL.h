@@ -21,6 +21,7 @@ class Geometry;
 class VertexGeometry;
 struct RenderPass;
 struct SceneNode;
+struct TexelRect;
 
 // The OpenGL renderer. For each pass it binds the target, clears it, walks the node tree and
 // draws every geometry with its program for the pass index, filling the resolved uniforms from
@@ -35,6 +36,9 @@ struct SceneNode;
 // Within a pass it only changes GL state that differs from what the previous draw left (program,
 // textures per unit, vertex-array bindings); at the end of the pass it unbinds all of it, so
 // outside a pass the state is that of a draw-by-draw renderer.
+//
+// A pass with a drawn area clears and draws only there (a scissor over the clears and draws);
+// it is remembered as one that clears what it draws, the area being one of its inputs.
 //
 // A pass into a target that still holds what the pass would draw from its inputs (KeptTargets),
 // and a pass drawn while rasterizing is discarded, only walk their tree for what a drawing
@@ -63,6 +67,8 @@ class RendererOpenGL : public Renderer {
   void setWindow(GLFWwindow* window) { window_ = window; }
   // Told about every pass from now on; none by default.
   void setPassObserver(PassObserver* observer) { passObserver_ = observer; }
+  // False when LUMIVANE_DRAW_EVERY_PASS asks for every pass to be drawn in full.
+  bool skipsPasses() const { return keptTargets_.enabled(); }
 
   bool clearOnPass = true;
   Geometry* currentGeometry = nullptr;
@@ -83,6 +89,7 @@ class RendererOpenGL : public Renderer {
   };
 
   void setViewport(const RenderPass& pass);
+  void scissorTo(const TexelRect& area);
   void keepTarget(RenderPass& pass, FBO* target);
   void bindTarget(const FBO& target);
   void finishTarget(FBO& target);
