@@ -225,8 +225,12 @@ void RendererOpenGL::renderPass(RenderPass* pass) {
   rasterizes_ = !glIsEnabled(GL_RASTERIZER_DISCARD);
   resetPassState();
   setViewport(*pass);
+  GLint scissorBox[4] = {};
   const bool scissored = pass->drawnArea.has_value();
-  if (scissored) scissorTo(*pass->drawnArea);
+  if (scissored) {
+    glGetIntegerv(GL_SCISSOR_BOX, scissorBox);
+    scissorTo(*pass->drawnArea);
+  }
 
   passTarget_ = target.get();
   if (drawsIntoTarget) {
@@ -242,7 +246,11 @@ void RendererOpenGL::renderPass(RenderPass* pass) {
     drawNode(pass->root);
 
   resetPassState();
-  if (scissored) glDisable(GL_SCISSOR_TEST);
+  // The box too is as it was: the next passes' inputs hold it.
+  if (scissored) {
+    glDisable(GL_SCISSOR_TEST);
+    glScissor(scissorBox[0], scissorBox[1], scissorBox[2], scissorBox[3]);
+  }
   passTarget_ = nullptr;
   if (drawsIntoTarget) {
     keptTargets_.drawn(*pass, std::move(inputs), *target, ClearsWhatItDraws(*target, clearOnPass));
