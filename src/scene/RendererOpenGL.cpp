@@ -130,6 +130,28 @@ VertexArrayBindings::Slots WantedAttributes(const VertexGeometry& geometry, int 
   return wanted;
 }
 
+// A pass's drawn area as a scissor over its clears as well as its draws, so that the area is
+// all a drawing changes. Lifting it leaves the box as it was: the next passes' inputs hold it.
+class AreaScissor {
+ public:
+  explicit AreaScissor(const std::optional<TexelRect>& area) : on_(area.has_value()) {
+    if (!on_) return;
+    glGetIntegerv(GL_SCISSOR_BOX, box_);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(area->x0, area->y0, area->width(), area->height());
+  }
+  void lift() {
+    if (!on_) return;
+    glDisable(GL_SCISSOR_TEST);
+    glScissor(box_[0], box_[1], box_[2], box_[3]);
+    on_ = false;
+  }
+
+ private:
+  bool on_;
+  GLint box_[4] = {};
+};
+
 }  // namespace
 
 // --- simple operations -----------------------------------------------------------------------
@@ -225,12 +247,7 @@ void RendererOpenGL::renderPass(RenderPass* pass) {
   rasterizes_ = !glIsEnabled(GL_RASTERIZER_DISCARD);
   resetPassState();
   setViewport(*pass);
-  GLint scissorBox[4] = {};
-  const bool scissored = pass->drawnArea.has_value();
-  if (scissored) {
-    glGetIntegerv(GL_SCISSOR_BOX, scissorBox);
-    scissorTo(*pass->drawnArea);
-  }
+  AreaScissor scissor(pass->drawnArea);
 
   passTarget_ = target.get();
   if (drawsIntoTarget) {
@@ -246,11 +263,7 @@ void RendererOpenGL::renderPass(RenderPass* pass) {
     drawNode(pass->root);
 
   resetPassState();
-  // The box too is as it was: the next passes' inputs hold it.
-  if (scissored) {
-    glDisable(GL_SCISSOR_TEST);
-    glScissor(scissorBox[0], scissorBox[1], scissorBox[2], scissorBox[3]);
-  }
+  scissor.lift();
   passTarget_ = nullptr;
   if (drawsIntoTarget) {
     keptTargets_.drawn(*pass, std::move(inputs), *target, ClearsWhatItDraws(*target, clearOnPass));
@@ -262,12 +275,6 @@ void RendererOpenGL::renderPass(RenderPass* pass) {
 void RendererOpenGL::setViewport(const RenderPass& pass) {
   const Camera* camera = pass.camera;
   glViewport(0, 0, camera ? camera->width : windowWidth, camera ? camera->height : windowHeight);
-}
-
-// The clears of the pass as well as its draws, so that the area is all a drawing changes.
-void RendererOpenGL::scissorTo(const TexelRect& area) {
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(area.x0, area.y0, area.width(), area.height());
 }
 
 // Leaves the GL state and the geometries' model matrices as a drawing would, without drawing.

@@ -21,7 +21,6 @@ class Geometry;
 class VertexGeometry;
 struct RenderPass;
 struct SceneNode;
-struct TexelRect;
 
 // The OpenGL renderer. For each pass it binds the target, clears it, walks the node tree and
 // draws every geometry with its program for the pass index, filling the resolved uniforms from
@@ -89,7 +88,6 @@ class RendererOpenGL : public Renderer {
   };
 
   void setViewport(const RenderPass& pass);
-  void scissorTo(const TexelRect& area);
   void keepTarget(RenderPass& pass, FBO* target);
   void bindTarget(const FBO& target);
   void finishTarget(FBO& target);
