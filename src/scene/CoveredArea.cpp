@@ -26,11 +26,8 @@ class ProjectedBox {
   explicit ProjectedBox(const Camera& camera) : width_(camera.width), height_(camera.height) {}
 
   bool add(const Mat4& clipFromObject, const ObjectBounds& bounds) {
-    for (int k = 0; k < 8; ++k) {
-      const Vec4 corner((k & 1) ? bounds.high.x : bounds.low.x, (k & 2) ? bounds.high.y : bounds.low.y,
-                        (k & 4) ? bounds.high.z : bounds.low.z, 1);
+    for (const Vec4& corner : CornersOf(bounds))
       if (!addPoint(clipFromObject * corner)) return false;
-    }
     return true;
   }
 
