@@ -8,19 +8,8 @@ namespace lumivane {
 namespace {
 
 constexpr float kLeastNormalSum = 1e-30f;
-
-void Include(ObjectBounds& bounds, const Vec4& position) {
-  const Vec3 p = position.xyz();
-  if (!bounds.known) {
-    bounds.low = bounds.high = p;
-    bounds.known = true;
-    return;
-  }
-  for (int axis = 0; axis < 3; ++axis) {
-    bounds.low[axis] = std::min(bounds.low[axis], p[axis]);
-    bounds.high[axis] = std::max(bounds.high[axis], p[axis]);
-  }
-}
+// Beyond any palette; only keeps the conversion to an index defined.
+constexpr float kIndexLimit = 65536;
 
 }  // namespace
 
@@ -38,17 +27,17 @@ SkinBounds SkinBoundsOf(const std::vector<Vec4>& positions, const std::vector<Ve
       total += weights[k];
     }
     // A sum flushed to zero as a denormal would be leaves the vertex unmoved.
-    if (total < kLeastNormalSum) Include(bounds.unweighted, position);
+    if (total < kLeastNormalSum) Include(bounds.unweighted, position.xyz());
     if (total <= 0) continue;
     // The program reads all four bones of a weighted vertex, those of no weight as well.
     for (int k = 0; k < 4; ++k) {
       const float index = boneIndices[v][k];
-      if (!(index >= 0 && index < 65536)) return {};
+      if (!(index >= 0 && index < kIndexLimit)) return {};
       const int bone = static_cast<int>(index);
       bounds.bonesRead = std::max(bounds.bonesRead, bone + 1);
       if (weights[k] == 0) continue;
       if (bounds.perBone.size() <= static_cast<size_t>(bone)) bounds.perBone.resize(bone + 1);
-      Include(bounds.perBone[bone], position);
+      Include(bounds.perBone[bone], position.xyz());
     }
   }
   bounds.known = true;

@@ -27,17 +27,23 @@ bool ClearlyBeyond(const Vec4& clip, int plane) {
 
 ObjectBounds BoundsOf(const std::vector<Vec4>& positions) {
   ObjectBounds bounds;
-  if (positions.empty()) return bounds;
-  bounds.low = bounds.high = positions.front().xyz();
   for (const Vec4& p : positions) {
     if (p.w != 1.0f) return {};
-    for (int axis = 0; axis < 3; ++axis) {
-      bounds.low[axis] = std::min(bounds.low[axis], p[axis]);
-      bounds.high[axis] = std::max(bounds.high[axis], p[axis]);
-    }
+    Include(bounds, p.xyz());
   }
-  bounds.known = true;
   return bounds;
+}
+
+void Include(ObjectBounds& bounds, const Vec3& point) {
+  if (!bounds.known) {
+    bounds.low = bounds.high = point;
+    bounds.known = true;
+    return;
+  }
+  for (int axis = 0; axis < 3; ++axis) {
+    bounds.low[axis] = std::min(bounds.low[axis], point[axis]);
+    bounds.high[axis] = std::max(bounds.high[axis], point[axis]);
+  }
 }
 
 std::array<Vec4, 8> CornersOf(const ObjectBounds& bounds) {

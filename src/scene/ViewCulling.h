@@ -15,6 +15,9 @@ struct ObjectBounds {
 
 ObjectBounds BoundsOf(const std::vector<Vec4>& positions);
 
+// Grows the box to hold the point; a box not known yet becomes the point.
+void Include(ObjectBounds& bounds, const Vec3& point);
+
 // The box's eight corners, of w = 1.
 std::array<Vec4, 8> CornersOf(const ObjectBounds& bounds);
 
