@@ -6,6 +6,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +23,7 @@
 #include "scene/RendererOpenGL.h"
 #include "scene/SceneNode.h"
 #include "scene/ShadowMapAreas.h"
+#include "scene/SkinBounds.h"
 #include "scene/VertexGeometry.h"
 #include "support/GlReadback.h"
 #include "support/GlTestContext.h"
@@ -225,6 +227,33 @@ TEST_F(ShadowMapArea, NoBoundForVerticesPlacedOtherwise) {
   EXPECT_TRUE(CoveredArea(pass, 0).has_value());
   skinned->texCoordBuffers[1] = skinned->texCoordBuffers[2];
   EXPECT_FALSE(CoveredArea(pass, 0).has_value());
+}
+
+// Each bone's box holds the positions it carries a share of; a vertex of no weight (or of a sum
+// of weights a denormal flush would make zero) stays where it is; streams the skinning program
+// would not blend convexly have no bounds.
+TEST(SkinBounds, BoxesPerBoneAndForTheUnweighted) {
+  const std::vector<Vec4> positions = {{0, 0, 0, 1}, {1, 2, 3, 1}, {-1, 5, 0, 1}, {4, 4, 4, 1}};
+  const std::vector<Vec4> indices = {{0, 2, 0, 0}, {2, 0, 0, 0}, {1, 1, 1, 1}, {0, 0, 0, 0}};
+  const std::vector<Vec4> weights = {{0.5f, 0.5f, 0, 0}, {1, 0, 0, 0}, {0, 0, 0, 0}, {1e-38f, 0, 0, 0}};
+  const SkinBounds bounds = SkinBoundsOf(positions, indices, weights);
+  ASSERT_TRUE(bounds.known);
+  EXPECT_EQ(bounds.bonesRead, 3);
+  ASSERT_EQ(bounds.perBone.size(), 3u);
+  EXPECT_TRUE(bounds.perBone[0].known);
+  EXPECT_FALSE(bounds.perBone[1].known) << "bone 1 carries only a vertex of no weight";
+  ASSERT_TRUE(bounds.perBone[2].known);
+  EXPECT_EQ(bounds.perBone[2].low.z, 0.0f);
+  EXPECT_EQ(bounds.perBone[2].high.z, 3.0f);
+  ASSERT_TRUE(bounds.unweighted.known);
+  EXPECT_EQ(bounds.unweighted.low.x, -1.0f);
+  EXPECT_EQ(bounds.unweighted.high.x, 4.0f);
+
+  const Vec4 one{1, 0, 0, 0}, index{0, 0, 0, 0};
+  EXPECT_FALSE(SkinBoundsOf({{0, 0, 0, 0.5f}}, {index}, {one}).known) << "a position not of w = 1";
+  EXPECT_FALSE(SkinBoundsOf({{0, 0, 0, 1}}, {index}, {{NAN, 0, 0, 0}}).known) << "a weight that is no number";
+  EXPECT_FALSE(SkinBoundsOf({{0, 0, 0, 1}}, {{-1, 0, 0, 0}}, {one}).known) << "an index below zero";
+  EXPECT_FALSE(SkinBoundsOf({{0, 0, 0, 1}, {1, 1, 1, 1}}, {index}, {one}).known) << "streams shorter than positions";
 }
 
 // One shadow map with its two blurs, as the demo draws it.
