@@ -1,12 +1,14 @@
 // Moving the demo to other moments in one process, on its real window and scene: a kept state
 // plays on to the very frames it played to before, the sounds playing at T are told with their
-// offsets, a fast forward starts no sound, and the frame clock goes on with ordinary deltas.
+// offsets, a fast forward starts no sound, the frame clock goes on with ordinary deltas, and the
+// shadow map goes on being drawn only over its casters' area.
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,9 @@
 #include "app/timeline/SoundStartSchedule.h"
 #include "app/timeline/TimeSource.h"
 #include "core/Shader.h"
+#include "scene/RenderPass.h"
 #include "scene/RendererOpenGL.h"
+#include "scene/TexelRect.h"
 #include "support/OpenAlTestOutput.h"
 
 namespace lumivane {
@@ -180,6 +184,30 @@ TEST_F(DemoSeekTest, TheFrameClockGoesOnWithAnOrdinaryDelta) {
   RunFrame();
   EXPECT_FLOAT_EQ(Scene().renderer->deltaTime, 0.03f);
   EXPECT_FLOAT_EQ(Now(), static_cast<float>(KeptTime(*kept)) + 0.03f);
+}
+
+int TexelCount(const TexelRect& area) { return area.width() * area.height(); }
+
+// Wherever the demo is moved to in scene 2, the figures standing or moving, the shadow pass draws
+// only over the casters' area and each blur over the pass's before it, widened: far less than
+// the map. That the pictures stay the same, the whole-run comparison with every pass drawn shows.
+TEST_F(DemoSeekTest, SceneTwosShadowMapIsDrawnOverItsCastersArea) {
+  if (!Scene().renderer->skipsPasses()) GTEST_SKIP() << "every pass is drawn whole";
+  Demo& demo = StartedDemo();
+  const int mapTexels = Scene().lightCamera.width * Scene().lightCamera.height;
+  for (double at : {36.0, 55.0, 75.0, 131.0}) {
+    GoTo(at);
+    demo.clock.Advance(kDelta);
+    RunFrame();
+    const std::optional<TexelRect>& shadow = Scene().shadowPass.drawnArea;
+    const std::optional<TexelRect>& across = Scene().shadowBlurPass0.drawnArea;
+    const std::optional<TexelRect>& along = Scene().shadowBlurPass1.drawnArea;
+    ASSERT_TRUE(shadow && across && along) << "at " << at << " s";
+    EXPECT_FALSE(shadow->empty()) << "at " << at << " s";
+    EXPECT_EQ(Union(*shadow, *across), *across) << "at " << at << " s";
+    EXPECT_EQ(Union(*across, *along), *along) << "at " << at << " s";
+    EXPECT_LT(TexelCount(*along), mapTexels / 2) << "at " << at << " s";
+  }
 }
 
 }  // namespace

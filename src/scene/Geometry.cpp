@@ -59,6 +59,17 @@ bool Geometry::placedByCamera(int passIndex) const {
          placesByCamera[passIndex];
 }
 
+void Geometry::setPlacedThroughBones(int passIndex, bool placed) {
+  if (passIndex < 0) return;
+  GrowTo(placesThroughBones, passIndex);
+  placesThroughBones[passIndex] = placed;
+}
+
+bool Geometry::placedThroughBones(int passIndex) const {
+  return passIndex >= 0 && passIndex < static_cast<int>(placesThroughBones.size()) &&
+         placesThroughBones[passIndex];
+}
+
 void Geometry::resolveAttributes(int passIndex, const NameMap& names) {
   if (passIndex < 0) return;
   ResolveInto(attributeLocations, attributeNames, passIndex, shaderFor(passIndex), names,

@@ -47,9 +47,14 @@ class Geometry {
   // outside that view can be left undrawn.
   void setPlacedByCamera(int passIndex, bool placed);
   bool placedByCamera(int passIndex) const;
+  // Declares that the pass's program places every vertex at projection x view x model x its
+  // skinned position, as SkinBounds describes it, with the bone palette `bones`.
+  void setPlacedThroughBones(int passIndex, bool placed);
+  bool placedThroughBones(int passIndex) const;
 
   std::vector<Shader*> shaders;  // not owned
   std::vector<bool> placesByCamera;  // per pass index, see setPlacedByCamera
+  std::vector<bool> placesThroughBones;  // per pass index, see setPlacedThroughBones
   Mat4 placement;
   Mat4 sourceTransform;
   float startTime = 0;

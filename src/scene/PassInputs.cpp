@@ -59,7 +59,14 @@ constexpr GLuint kMaskedDrawBuffers = 4;
 
 }  // namespace
 
-PassInputs::PassInputs(const RenderPass& pass, const RendererOpenGL& renderer) {
+PassInputs::PassInputs(const RenderPass& pass, const RendererOpenGL& renderer) : PassInputs(pass, renderer, true) {}
+
+PassInputs PassInputs::SetUpOf(const RenderPass& pass, const RendererOpenGL& renderer) {
+  return PassInputs(pass, renderer, false);
+}
+
+PassInputs::PassInputs(const RenderPass& pass, const RendererOpenGL& renderer, bool withContents)
+    : withContents_(withContents) {
   addDrawState();
   add(renderer.clearOnPass);
   add(renderer.windowWidth);
@@ -67,6 +74,10 @@ PassInputs::PassInputs(const RenderPass& pass, const RendererOpenGL& renderer) {
   add(pass.passIndex);
   add(pass.firstLayer);
   add(pass.layerCount);
+  if (withContents_) {
+    add(pass.drawnArea.has_value());
+    if (pass.drawnArea) add(*pass.drawnArea);
+  }
   const FBOPtr target = pass.firstTarget();
   add(target.get());
   if (target) {
@@ -190,7 +201,7 @@ void PassInputs::addTextures(const Geometry& geometry) {
     add(unit);
     add(texture->target());
     add(texture->readName());
-    add(TextureVersion(texture->readName()));
+    if (withContents_) add(TextureVersion(texture->readName()));
   }
 }
 

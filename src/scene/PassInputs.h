@@ -21,11 +21,17 @@ class PassInputs {
  public:
   PassInputs() = default;
   PassInputs(const RenderPass& pass, const RendererOpenGL& renderer);
+  // The same record without the contents of the textures the pass samples and without its
+  // drawn area: equal set-ups draw each texel the same way from the same texels of the same
+  // textures.
+  static PassInputs SetUpOf(const RenderPass& pass, const RendererOpenGL& renderer);
 
   bool operator==(const PassInputs& other) const { return bytes_ == other.bytes_; }
   bool operator!=(const PassInputs& other) const { return !(*this == other); }
 
  private:
+  PassInputs(const RenderPass& pass, const RendererOpenGL& renderer, bool withContents);
+
   template <typename T>
   void add(const T& value) {
     static_assert(std::is_trivially_copyable_v<T>, "only plain values have defined bytes");
@@ -41,6 +47,7 @@ class PassInputs {
   void addTextures(const Geometry& geometry);
   void addVertices(const Geometry& geometry, int passIndex);
 
+  bool withContents_ = true;
   std::vector<unsigned char> bytes_;
 };
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "core/FBO.h"
+#include "scene/TexelRect.h"
 
 namespace lumivane {
 
@@ -36,6 +38,9 @@ struct RenderPass {
   // clears: layerCount from firstLayer on, or all of them when layerCount is 0.
   int firstLayer = 0;
   int layerCount = 0;
+  // The part of the target a drawing clears and draws into; all of it when unset. The rest
+  // keeps what it held.
+  std::optional<TexelRect> drawnArea;
 };
 
 }  // namespace lumivane

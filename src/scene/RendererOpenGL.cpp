@@ -95,7 +95,8 @@ LayerRange LayersDrawn(const RenderPass& pass, const FBO& target) {
 
 // Whether a clear at the start of a pass leaves nothing of the target's earlier contents: cube
 // faces are cleared whenever drawn, 2D targets when the renderer clears on pass, and only while
-// no mask or scissor keeps part of the target from the clear.
+// no mask or scissor keeps part of the target from the clear. A pass's drawn area is no such
+// scissor: it is lifted before this is asked, and it held the clear to what the draws could reach.
 bool ClearsWhatItDraws(const FBO& target, bool clearOnPass) {
   const bool clears = target.kind == kTextureCubeMap || (target.kind == kTexture2D && clearOnPass);
   if (!clears || glIsEnabled(GL_SCISSOR_TEST)) return false;
@@ -128,6 +129,28 @@ VertexArrayBindings::Slots WantedAttributes(const VertexGeometry& geometry, int 
   }
   return wanted;
 }
+
+// A pass's drawn area as a scissor over its clears as well as its draws, so that the area is
+// all a drawing changes. Lifting it leaves the box as it was: the next passes' inputs hold it.
+class AreaScissor {
+ public:
+  explicit AreaScissor(const std::optional<TexelRect>& area) : on_(area.has_value()) {
+    if (!on_) return;
+    glGetIntegerv(GL_SCISSOR_BOX, box_);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(area->x0, area->y0, area->width(), area->height());
+  }
+  void lift() {
+    if (!on_) return;
+    glDisable(GL_SCISSOR_TEST);
+    glScissor(box_[0], box_[1], box_[2], box_[3]);
+    on_ = false;
+  }
+
+ private:
+  bool on_;
+  GLint box_[4] = {};
+};
 
 }  // namespace
 
@@ -224,6 +247,7 @@ void RendererOpenGL::renderPass(RenderPass* pass) {
   rasterizes_ = !glIsEnabled(GL_RASTERIZER_DISCARD);
   resetPassState();
   setViewport(*pass);
+  AreaScissor scissor(pass->drawnArea);
 
   passTarget_ = target.get();
   if (drawsIntoTarget) {
@@ -239,6 +263,7 @@ void RendererOpenGL::renderPass(RenderPass* pass) {
     drawNode(pass->root);
 
   resetPassState();
+  scissor.lift();
   passTarget_ = nullptr;
   if (drawsIntoTarget) {
     keptTargets_.drawn(*pass, std::move(inputs), *target, ClearsWhatItDraws(*target, clearOnPass));

@@ -36,6 +36,9 @@ struct SceneNode;
 // textures per unit, vertex-array bindings); at the end of the pass it unbinds all of it, so
 // outside a pass the state is that of a draw-by-draw renderer.
 //
+// A pass with a drawn area clears and draws only there (a scissor over the clears and draws);
+// it is remembered as one that clears what it draws, the area being one of its inputs.
+//
 // A pass into a target that still holds what the pass would draw from its inputs (KeptTargets),
 // and a pass drawn while rasterizing is discarded, only walk their tree for what a drawing
 // leaves besides pixels: each geometry's current and old model matrices.
@@ -63,6 +66,8 @@ class RendererOpenGL : public Renderer {
   void setWindow(GLFWwindow* window) { window_ = window; }
   // Told about every pass from now on; none by default.
   void setPassObserver(PassObserver* observer) { passObserver_ = observer; }
+  // False when LUMIVANE_DRAW_EVERY_PASS asks for every pass to be drawn in full.
+  bool skipsPasses() const { return keptTargets_.enabled(); }
 
   bool clearOnPass = true;
   Geometry* currentGeometry = nullptr;

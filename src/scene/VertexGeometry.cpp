@@ -120,6 +120,11 @@ void VertexGeometry::buildBuffers() {
   if (colourCount != 0) colourBuffer = attach(colours, 4);
   PrintLine("m_color_count coords created ");
   for (const auto& [set, stream] : texCoordSets) texCoordBuffers[set] = attach(stream, 4);
+  if (texCoordSets.count(1) && texCoordSets.count(2)) {
+    builtSet1Buffer_ = texCoordBuffers[1];
+    builtSet2Buffer_ = texCoordBuffers[2];
+    builtSkinBounds_ = SkinBoundsOf(positions, texCoordSets[1], texCoordSets[2]);
+  }
   PrintLine("texture coords created ");
   PrintLine("animation created ");
   glGenBuffers(1, &indexBuffer);
@@ -172,6 +177,16 @@ bool VertexGeometry::attributeBuffer(int code, GLuint& buffer, int& components) 
 ObjectBounds VertexGeometry::drawnBounds() const {
   const bool built = positionBuffer == builtPositionBuffer_ && drawMode == kTriangles;
   return built && boneCount == 0 ? builtBounds_ : ObjectBounds();
+}
+
+SkinBounds VertexGeometry::drawnSkinBounds() const {
+  GLuint set1 = 0, set2 = 0;
+  int components = 0;
+  attributeBuffer(kAttributeSet1, set1, components);
+  attributeBuffer(kAttributeSet2, set2, components);
+  const bool built = positionBuffer == builtPositionBuffer_ && drawMode == kTriangles && builtSet1Buffer_ != 0 &&
+                     set1 == builtSet1Buffer_ && set2 == builtSet2Buffer_;
+  return built ? builtSkinBounds_ : SkinBounds();
 }
 
 VertexGeometryPtr makeScreenQuad() {

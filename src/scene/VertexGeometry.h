@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "scene/Geometry.h"
+#include "scene/SkinBounds.h"
 #include "scene/ViewCulling.h"
 
 namespace lumivane {
@@ -57,6 +58,9 @@ class VertexGeometry : public Geometry {
   // The box around the vertices as drawn: unknown once another position buffer is installed,
   // for points (their program grows them) and for skinned meshes (their bones move them).
   ObjectBounds drawnBounds() const;
+  // Where the skinning program can move the vertices as drawn, bone indices in set 1 and weights
+  // in set 2: unknown once another position or set buffer is installed, and for points.
+  SkinBounds drawnSkinBounds() const;
 
   std::vector<Vec4> positions;
   std::vector<uint32_t> indices;
@@ -81,6 +85,8 @@ class VertexGeometry : public Geometry {
   std::vector<GLuint> ownedBuffers_;
   GLuint builtPositionBuffer_ = 0;
   ObjectBounds builtBounds_;  // of the positions uploaded into builtPositionBuffer_
+  GLuint builtSet1Buffer_ = 0, builtSet2Buffer_ = 0;
+  SkinBounds builtSkinBounds_;  // of the streams uploaded into the built buffers
 };
 
 using VertexGeometryPtr = std::unique_ptr<VertexGeometry>;

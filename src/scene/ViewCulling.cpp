@@ -27,27 +27,37 @@ bool ClearlyBeyond(const Vec4& clip, int plane) {
 
 ObjectBounds BoundsOf(const std::vector<Vec4>& positions) {
   ObjectBounds bounds;
-  if (positions.empty()) return bounds;
-  bounds.low = bounds.high = positions.front().xyz();
   for (const Vec4& p : positions) {
     if (p.w != 1.0f) return {};
-    for (int axis = 0; axis < 3; ++axis) {
-      bounds.low[axis] = std::min(bounds.low[axis], p[axis]);
-      bounds.high[axis] = std::max(bounds.high[axis], p[axis]);
-    }
+    Include(bounds, p.xyz());
   }
-  bounds.known = true;
   return bounds;
+}
+
+void Include(ObjectBounds& bounds, const Vec3& point) {
+  if (!bounds.known) {
+    bounds.low = bounds.high = point;
+    bounds.known = true;
+    return;
+  }
+  for (int axis = 0; axis < 3; ++axis) {
+    bounds.low[axis] = std::min(bounds.low[axis], point[axis]);
+    bounds.high[axis] = std::max(bounds.high[axis], point[axis]);
+  }
+}
+
+std::array<Vec4, 8> CornersOf(const ObjectBounds& bounds) {
+  std::array<Vec4, 8> corners;
+  for (int k = 0; k < 8; ++k)
+    corners[k] = {(k & 1) ? bounds.high.x : bounds.low.x, (k & 2) ? bounds.high.y : bounds.low.y,
+                  (k & 4) ? bounds.high.z : bounds.low.z, 1};
+  return corners;
 }
 
 bool OutsideClipVolume(const Mat4& clipFromObject, const ObjectBounds& bounds) {
   if (!bounds.known) return false;
-  std::array<Vec4, 8> corners;
-  for (int k = 0; k < 8; ++k) {
-    const Vec4 corner((k & 1) ? bounds.high.x : bounds.low.x, (k & 2) ? bounds.high.y : bounds.low.y,
-                      (k & 4) ? bounds.high.z : bounds.low.z, 1);
-    corners[k] = clipFromObject * corner;
-  }
+  std::array<Vec4, 8> corners = CornersOf(bounds);
+  for (Vec4& corner : corners) corner = clipFromObject * corner;
   for (int plane = 0; plane < 6; ++plane)
     if (std::all_of(corners.begin(), corners.end(),
                     [plane](const Vec4& clip) { return ClearlyBeyond(clip, plane); }))

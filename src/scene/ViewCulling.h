@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "core/Math.h"
@@ -13,6 +14,12 @@ struct ObjectBounds {
 };
 
 ObjectBounds BoundsOf(const std::vector<Vec4>& positions);
+
+// Grows the box to hold the point; a box not known yet becomes the point.
+void Include(ObjectBounds& bounds, const Vec3& point);
+
+// The box's eight corners, of w = 1.
+std::array<Vec4, 8> CornersOf(const ObjectBounds& bounds);
 
 // True when the whole box lies beyond one and the same plane of the clip volume under
 // clipFromObject, with a margin for the rounding of the vertex program's own products: every

@@ -16,6 +16,7 @@
 #include "core/CutilTimer.h"
 #include "scene/Geometry.h"
 #include "scene/RendererOpenGL.h"
+#include "scene/ShadowMapAreas.h"
 
 namespace lumivane {
 
@@ -65,12 +66,30 @@ void DrawBlendedByColour(RenderPass& pass) {
   glColorMaski(1, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
+ShadowMapAreas& ShadowAreas() {
+  SceneObjects& scene = Scene();
+  static ShadowMapAreas areas(scene.shadowPass,
+                              {{&scene.shadowBlurPass0, &scene.shadowBlurStep0, &scene.shadowBlurWidth},
+                               {&scene.shadowBlurPass1, &scene.shadowBlurStep1, &scene.shadowBlurWidth}});
+  return areas;
+}
+
 void DrawBlurredShadowMap() {
   SceneObjects& scene = Scene();
   scene.renderer->disableCulling();
   scene.renderer->cullBack();
+  ShadowAreas().chooseBlurAreas(*scene.renderer);
   scene.renderer->renderPass(&scene.shadowBlurPass0);
   scene.renderer->renderPass(&scene.shadowBlurPass1);
+}
+
+// Only what the casters cover, now or in the last frame, and as far around it as the blurs read.
+void DrawShadowMap() {
+  RendererOpenGL& renderer = *Scene().renderer;
+  ShadowAreas().chooseShadowArea(renderer, renderer.skipsPasses());
+  renderer.renderPass(&Scene().shadowPass);
+  DrawBlurredShadowMap();
+  ShadowAreas().drawn();
 }
 
 // As a drawing of the tree would: the current model matrix becomes the old one for the pass index.
@@ -115,6 +134,7 @@ void DrawSceneOne(float sceneTime) {
   glEnable(GL_RASTERIZER_DISCARD);
   renderer.renderPass(&scene.mainPass1);
   glDisable(GL_RASTERIZER_DISCARD);
+  ShadowAreas().drawWhole();
   DrawBlurredShadowMap();
   renderer.renderPass(&scene.mainPass1);
   SortGlassFigure();
@@ -141,8 +161,7 @@ void DrawSceneTwo(float sceneTime) {
   renderer.clearDepth();
   renderer.cullFront();
   renderer.enableCulling();
-  renderer.renderPass(&scene.shadowPass);
-  DrawBlurredShadowMap();
+  DrawShadowMap();
   renderer.renderPass(&scene.mainPass2);
   if (figures) {
     ProfiledStep step("figures and room sort");

@@ -52,7 +52,7 @@ std::vector<ProgramInterface> BuildInterfaces() {
                      {"shadow_tex", 18}, {"Bones", 39}, {"oldBones", 40}, {"light_tex", 21}}),
        {}, true},
       {"shadow_skeleton", {{"in_position", 0}, {"in_BoneIndices", 5}, {"in_BoneWeights", 6}},
-       {{"projectionMatrix", 5}, {"viewingMatrix", 3}, {"modelMatrix", 1}, {"Bones", 39}}, {}, false},
+       {{"projectionMatrix", 5}, {"viewingMatrix", 3}, {"modelMatrix", 1}, {"Bones", 39}}, {}, false, false, true},
       {"parallax",
        {{"in_position", 0}, {"in_texCoord", 2}, {"in_normal", 1}, {"in_tangent", 5}, {"in_binormal", 6}},
        WithLighting({{"projectionMatrix", 5}, {"viewingMatrix", 3}, {"modelMatrix", 1}, {"mvlight_matrix", 10},

@@ -13,7 +13,8 @@ namespace lumivane {
 // (semantic codes), the custom uniforms with their value type codes, whether it writes the
 // velocity image as a second output, and whether its vertex stage places each vertex at
 // projection x view x model x position and nothing else (no bones, no geometry stage), so a
-// mesh wholly outside the view need not be drawn.
+// mesh wholly outside the view need not be drawn; and whether it places each vertex so once
+// skinned by the palette Bones (SkinBounds), so that what it draws can be bounded.
 struct ProgramInterface {
   std::string baseName;  // under ../shader/
   NameMap attributes;
@@ -21,6 +22,7 @@ struct ProgramInterface {
   std::vector<std::pair<std::string, int>> customUniforms;
   bool writesVelocity = false;
   bool placedByCamera = false;
+  bool placedThroughBones = false;
 };
 
 // Names the program in test output.

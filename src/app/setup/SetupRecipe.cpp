@@ -24,6 +24,7 @@ void UseProgram(Geometry& geometry, int passIndex, const Program& program) {
   geometry.resolveAttributes(passIndex, program.interface->attributes);
   geometry.resolveUniforms(passIndex, program.interface->uniforms);
   geometry.setPlacedByCamera(passIndex, program.interface->placedByCamera);
+  geometry.setPlacedThroughBones(passIndex, program.interface->placedThroughBones);
 }
 
 void AddCustomUniform(Geometry& geometry, int passIndex, const std::string& name, int type, const float* value) {
