@@ -44,6 +44,8 @@ std::string PassName(const RenderPass& pass) {
       {&s.fluidBackPass, "fluidBackPass"},
       {&s.fluidFrontPass, "fluidFrontPass"},
       {&s.fluidRayPass, "fluidRayPass"},
+      {&s.smokeRayDepthPass, "smokeRayDepthPass"},
+      {&s.smokeCompositePass, "smokeCompositePass"},
   };
   for (const auto& [known, name] : names)
     if (known == &pass) return name;
