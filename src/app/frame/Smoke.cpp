@@ -65,8 +65,6 @@ void DrawSmokeOntoFrame() {
   // The rays end at the scene's surfaces, in the depth of the framebuffer the smoke is added to.
   scene.smokeSceneDepth->copyFrom(scene.smokeCompositePass.drawnFramebuffer(), frameWidth, frameHeight);
   renderer.clearOnPass = true;
-  renderer.disableCulling();
-  renderer.renderPass(&scene.smokeRayDepthPass);
   renderer.cullBack();
   renderer.enableCulling();
   camera.setViewport(kSmokeRaysSize, kSmokeRaysSize);

@@ -44,7 +44,6 @@ std::string PassName(const RenderPass& pass) {
       {&s.fluidBackPass, "fluidBackPass"},
       {&s.fluidFrontPass, "fluidFrontPass"},
       {&s.fluidRayPass, "fluidRayPass"},
-      {&s.smokeRayDepthPass, "smokeRayDepthPass"},
       {&s.smokeCompositePass, "smokeCompositePass"},
   };
   for (const auto& [known, name] : names)

@@ -98,11 +98,9 @@ std::vector<ProgramInterface> BuildInterfaces() {
         {"smokeLow", kUniformVec3},
         {"smokeHigh", kUniformVec3}},
        false},
-      {"smoke_ray_depth", kPositionOnly, {{"rotation_matrix", 8}, {"scene_depth", 17}}, {}, false},
       {"smoke_composite", kPositionOnly,
-       {{"rotation_matrix", 8}, {"projectionMatrix", 5}, {"back_box", 17}, {"ray_depth", 19}, {"smoke_rays", 20},
-        {"scene_depth", 21}},
-       {},
+       {{"rotation_matrix", 8}, {"projectionMatrix", 5}, {"back_box", 17}, {"smoke_rays", 20}, {"scene_depth", 19}},
+       {{"smokeLow", kUniformVec3}, {"smokeHigh", kUniformVec3}},
        false},
   };
 }

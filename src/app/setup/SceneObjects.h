@@ -57,8 +57,8 @@ struct SceneObjects {
   FBOPtr fboShadowUnblurred;  // the shadow pass's moments, read by the first blur
   FBOCubeMapPtr cubeScene, cubeConverted;
   FBOPtr fboFrontCube, fboBackCube;
-  // The smoke's rays at half the frame's size, and the scene depth each of them ends on.
-  FBOPtr fboSmokeRays, fboSmokeRayDepth;
+  // The smoke's rays at half the frame's size: their light, and how far from the camera they end.
+  FBOPtr fboSmokeRays;
 
   // Cameras and the light.
   Camera sceneCamera1, sceneCamera2, lightCamera, shadowBlurCamera;
@@ -72,7 +72,7 @@ struct SceneObjects {
   Program defaultProgram, lightmap, lightmapReflected, passTexture, shadow, shadowBlur, skeletonMotion, shadowSkeleton,
       parallax, transparency, motionBlur, debugShading, environment, drawDepth, particle,
       depthOfFieldBlur, depthOfField, bloomDownsample, bloomCombine, envNormal, colour, rayCasting,
-      smokeRayDepth, smokeComposite;
+      smokeComposite;
 
   // Models and drawables.
   Geometry* box = nullptr;
@@ -122,7 +122,7 @@ struct SceneObjects {
   RenderPass bloomBlurPassV800, bloomBlurPassV400, bloomBlurPassV200, bloomBlurPassV100;
   RenderPass bloomCombinePass;
   RenderPass envCubePass1, envCubePass2, envConvertPass;
-  RenderPass fluidBackPass, fluidFrontPass, fluidRayPass, smokeRayDepthPass, smokeCompositePass;
+  RenderPass fluidBackPass, fluidFrontPass, fluidRayPass, smokeCompositePass;
 
   // Ownership of what the named members point to.
   std::vector<std::unique_ptr<Shader>> ownedShaders;

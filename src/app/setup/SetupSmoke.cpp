@@ -15,21 +15,17 @@ Mat4 BoxPlacement() { return translationMatrix(1, 3.5f, -6.8f) * scaleMatrix(5, 
 
 FBOPtr CubeTarget() { return std::make_shared<FBO>(512, 512, false, GL_RGBA16F, GL_LINEAR, GL_LINEAR, 0, 1); }
 
-// Read texel by texel: the composite chooses its rays itself.
-FBOPtr HalfSizeTarget(GLenum internalFormat) {
-  return std::make_shared<FBO>(kSmokeRaysSize, kSmokeRaysSize, false, internalFormat, GL_NEAREST, GL_NEAREST, 0, 1);
+// Read texel by texel: the composite chooses its rays itself. The alpha holds a distance.
+FBOPtr RaysTarget() {
+  return std::make_shared<FBO>(kSmokeRaysSize, kSmokeRaysSize, false, GL_RGBA32F, GL_NEAREST, GL_NEAREST, 0, 1);
 }
 
-// The depth the half-size rays end on, from the full-size copy of the frame's depth.
-void SetUpRayDepth() {
+// Both passes of the ray-casting cube reach only where the smoke can show.
+void AddSmokeReach(Geometry& cube, int passIndex) {
   SceneObjects& scene = Scene();
-  CreateScreenCameras();
-  scene.fboSmokeRayDepth = HalfSizeTarget(GL_R32F);
-  scene.smokeRayDepth = BuildProgram("smoke_ray_depth");
-  Geometry* quad = NewScreenQuad();
-  quad->textures[0] = scene.smokeSceneDepth;
-  UseProgram(*quad, 0, scene.smokeRayDepth);
-  SetUpPass(scene.smokeRayDepthPass, 0, NewNode(quad), scene.screenCamera400, scene.fboSmokeRayDepth);
+  AddCustomUniform(cube, passIndex, "smokeLow", kUniformVec3, &scene.smokeReach.low.x);
+  AddCustomUniform(cube, passIndex, "smokeHigh", kUniformVec3, &scene.smokeReach.high.x);
+  cube.resolveCustomUniforms(passIndex);
 }
 
 }  // namespace
@@ -60,22 +56,17 @@ void SetUpSmoke() {
   scene.rayCastingCube = Keep(makeUnitCube());
   scene.rayCastingCube->placement = BoxPlacement();
   scene.smokeSceneDepth = std::make_shared<DepthCopy>();
-  SetUpRayDepth();
-  scene.fboSmokeRays = HalfSizeTarget(GL_RGBA16F);
-  scene.rayCastingCube->textures = {{0, scene.fboBackCube},
-                                    {1, scene.volumeTexture},
-                                    {2, scene.fboSmokeRayDepth},
-                                    {3, scene.fboSmokeRays},
-                                    {4, scene.smokeSceneDepth}};
+  scene.fboSmokeRays = RaysTarget();
+  scene.rayCastingCube->textures = {
+      {0, scene.fboBackCube}, {1, scene.volumeTexture}, {2, scene.smokeSceneDepth}, {3, scene.fboSmokeRays}};
   UseProgram(*scene.rayCastingCube, 0, scene.rayCasting);
   scene.smokeComposite = BuildProgram("smoke_composite");
   UseProgram(*scene.rayCastingCube, 1, scene.smokeComposite);
-  scene.rayCastingCube->customUniforms.resize(1);
+  scene.rayCastingCube->customUniforms.resize(2);
   AddCustomUniform(*scene.rayCastingCube, 0, "smokeTime", kUniformFloat, &scene.renderer->time);
   AddCustomUniform(*scene.rayCastingCube, 0, "visibleDensity", kUniformFloat, &kVisibleSmokeDensity);
-  AddCustomUniform(*scene.rayCastingCube, 0, "smokeLow", kUniformVec3, &scene.smokeReach.low.x);
-  AddCustomUniform(*scene.rayCastingCube, 0, "smokeHigh", kUniformVec3, &scene.smokeReach.high.x);
-  scene.rayCastingCube->resolveCustomUniforms(0);
+  AddSmokeReach(*scene.rayCastingCube, 0);
+  AddSmokeReach(*scene.rayCastingCube, 1);
   SceneNode* rayCastingNode = NewNode(scene.rayCastingCube);
   SetUpPass(scene.fluidRayPass, 0, rayCastingNode, scene.sceneCamera2, scene.fboSmokeRays);
   SetUpPass(scene.smokeCompositePass, 1, rayCastingNode, scene.sceneCamera2);
