@@ -23,7 +23,12 @@ int MillisecondsPerFrame(int64_t durationMs, int frameCount) {
 
 }  // namespace
 
-AVIVideo::AVIVideo() : Texture(kTexture2D), targetPixels(static_cast<size_t>(width) * height * 3, 0) {}
+AVIVideo::AVIVideo()
+    : Texture(kTexture2D),
+      targetPixels(static_cast<size_t>(width) * height * 3, 0),
+      texels_(static_cast<size_t>(width) * height * 4, 0) {
+  for (size_t alpha = 3; alpha < texels_.size(); alpha += 4) texels_[alpha] = 255;
+}
 
 bool AVIVideo::Open(const std::string& path) {
   glGenTextures(1, &firstName);
@@ -46,7 +51,7 @@ bool AVIVideo::Open(const std::string& path) {
       frames_ = std::make_unique<VideoFrameQueue>(std::move(decoder), width, height,
                                                   frameCount - static_cast<int>(kFramesLeftAtRestart));
   }
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, width, height, 0, GL_BGR, GL_UNSIGNED_BYTE, targetPixels.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels_.data());
   MarkTextureWritten(firstName);
   glBindTexture(GL_TEXTURE_2D, 0);
   return true;
@@ -54,7 +59,7 @@ bool AVIVideo::Open(const std::string& path) {
 
 void AVIVideo::Upload() const {
   glBindTexture(GL_TEXTURE_2D, firstName);
-  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_BGR, GL_UNSIGNED_BYTE, targetPixels.data());
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, texels_.data());
   MarkTextureWritten(firstName);
   glBindTexture(GL_TEXTURE_2D, 0);
 }
@@ -67,7 +72,7 @@ void AVIVideo::ReportDamageOnce(const std::string& problem) {
 }
 
 void AVIVideo::Show(int frame) {
-  const VideoFrameQueue::Taken taken = frames_->Take(frame, targetPixels);
+  const VideoFrameQueue::Taken taken = frames_->Take(frame, targetPixels, &texels_);
   ReportDamageOnce(taken.problem);
   if (!taken.delivered) return;
   shownFrame_ = frame;

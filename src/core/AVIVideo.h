@@ -44,6 +44,8 @@ class AVIVideo : public Texture {
   void ReportDamageOnce(const std::string& problem);
 
   std::unique_ptr<VideoFrameQueue> frames_;  // none when no frame can be told apart
+  // The shown frame as the texture stores it (RGBA), so that its upload only copies.
+  std::vector<uint8_t> texels_;
   int shownFrame_ = -1;  // index of the frame in targetPixels
   std::string path_;
   bool damageReported_ = false;
