@@ -45,6 +45,8 @@ VideoFrameQueue::Taken VideoFrameQueue::Take(int index, std::vector<uint8_t>& pi
       // The frames short of the guess are not decoded ahead; the decoder keeps them for a guess
       // missed.
       next_ = std::max(next_, index + stride_);
+      // Past the last frame decoded ahead the player starts the loop again.
+      if (next_ > lastAhead_) next_ = 0;
       if (frame->delivered) {
         std::swap(pixels, frame->buffers.pixels);
         if (texels) std::swap(*texels, frame->buffers.texels);
