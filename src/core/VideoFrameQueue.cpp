@@ -44,9 +44,8 @@ VideoFrameQueue::Taken VideoFrameQueue::Take(int index, std::vector<uint8_t>& pi
     if (std::optional<Frame> frame = TakeFromQueue(index)) {
       // The frames short of the guess are not decoded ahead; the decoder keeps them for a guess
       // missed.
-      next_ = std::max(next_, index + stride_);
-      // Past the last frame decoded ahead the player starts the loop again.
-      if (next_ > lastAhead_) next_ = 0;
+      // After the last frame decoded ahead the player starts the loop again.
+      next_ = index >= lastAhead_ ? 0 : std::max(next_, index + stride_);
       if (frame->delivered) {
         std::swap(pixels, frame->buffers.pixels);
         if (texels) std::swap(*texels, frame->buffers.texels);

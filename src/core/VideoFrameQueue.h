@@ -21,8 +21,9 @@ namespace lumivane {
 class VideoFrameQueue {
  public:
   // Decodes from frame 0 on, at most kFramesAhead guesses and the decoder's kept frames ahead of
-  // the last frame taken, never past `lastAhead`: a guess beyond it is frame 0 on again, where
-  // a looping player goes next. Other frames are decoded when asked for.
+  // the last frame taken, never past `lastAhead`; once that frame or a later one is taken,
+  // from frame 0 on again, where a looping player goes next. Other frames are decoded when
+  // asked for.
   VideoFrameQueue(std::unique_ptr<VideoDecoder> decoder, int targetWidth, int targetHeight, int lastAhead);
   ~VideoFrameQueue();
   VideoFrameQueue(const VideoFrameQueue&) = delete;
