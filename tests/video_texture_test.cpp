@@ -46,10 +46,10 @@ class VideoTextureTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_NE(test::RequireGlContext(), nullptr); }
 
-  // The texture's level 0 as stored by GL: rows from the bottom, BGR.
+  // Level 0 of the texture the renderer binds, as stored by GL: rows from the bottom, BGR.
   static std::vector<uint8_t> TexturePixels(const AVIVideo& video) {
     std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 3, 0xAB);
-    glBindTexture(GL_TEXTURE_2D, video.GetTexName());
+    glBindTexture(GL_TEXTURE_2D, video.readName());
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_BGR, GL_UNSIGNED_BYTE, pixels.data());
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -58,7 +58,7 @@ class VideoTextureTest : public ::testing::Test {
 
   static std::array<int, 2> TextureSize(const AVIVideo& video) {
     std::array<int, 2> size{};
-    glBindTexture(GL_TEXTURE_2D, video.GetTexName());
+    glBindTexture(GL_TEXTURE_2D, video.readName());
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &size[0]);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &size[1]);
     glBindTexture(GL_TEXTURE_2D, 0);

@@ -23,17 +23,24 @@ int MillisecondsPerFrame(int64_t durationMs, int frameCount) {
 
 }  // namespace
 
+// Two textures in turn: a new frame goes into the one the frames in flight do not read, so its
+// upload never waits for their drawing.
 AVIVideo::AVIVideo()
-    : Texture(kTexture2D),
+    : Texture(kTexture2D, true),
       targetPixels(static_cast<size_t>(width) * height * 3, 0),
       texels_(static_cast<size_t>(width) * height * 4, 0) {
   for (size_t alpha = 3; alpha < texels_.size(); alpha += 4) texels_[alpha] = 255;
 }
 
 bool AVIVideo::Open(const std::string& path) {
-  glGenTextures(1, &firstName);
-  glBindTexture(GL_TEXTURE_2D, firstName);
-  setLinearClampedSampling(GL_TEXTURE_2D);
+  for (GLuint* texture : {&firstName, &secondName}) {
+    glGenTextures(1, texture);
+    glBindTexture(GL_TEXTURE_2D, *texture);
+    setLinearClampedSampling(GL_TEXTURE_2D);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels_.data());
+    MarkTextureWritten(*texture);
+  }
+  glBindTexture(GL_TEXTURE_2D, 0);
 
   path_ = path;
   std::string problem;
@@ -51,17 +58,15 @@ bool AVIVideo::Open(const std::string& path) {
       frames_ = std::make_unique<VideoFrameQueue>(std::move(decoder), width, height,
                                                   frameCount - static_cast<int>(kFramesLeftAtRestart));
   }
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels_.data());
-  MarkTextureWritten(firstName);
-  glBindTexture(GL_TEXTURE_2D, 0);
   return true;
 }
 
-void AVIVideo::Upload() const {
-  glBindTexture(GL_TEXTURE_2D, firstName);
+void AVIVideo::Upload() {
+  glBindTexture(GL_TEXTURE_2D, writtenName());
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, texels_.data());
-  MarkTextureWritten(firstName);
+  MarkTextureWritten(writtenName());
   glBindTexture(GL_TEXTURE_2D, 0);
+  flip();
 }
 
 // A damaged stream would otherwise repeat its complaint on every loop of the video.

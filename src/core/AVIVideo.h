@@ -40,7 +40,8 @@ class AVIVideo : public Texture {
   // end of the stream; -1 when no frame index can be told.
   int AdvancePlayTime(unsigned int ms);
   void Show(int frame);
-  void Upload() const;
+  // Into the texture not read now, which then becomes the one read.
+  void Upload();
   void ReportDamageOnce(const std::string& problem);
 
   std::unique_ptr<VideoFrameQueue> frames_;  // none when no frame can be told apart
