@@ -37,7 +37,7 @@ FBOPtr SetUpSteppedSmoke() {
   SetUpSmoke();
   for (int i = 0; i < kSolverSteps; ++i) StepSmoke();
   auto frame = std::make_shared<FBO>(kFrameSize, kFrameSize, false, GL_RGBA8, GL_NEAREST, GL_NEAREST, 0, 1);
-  scene.fluidRayPass.addTarget(frame);
+  scene.smokeCompositePass.addTarget(frame);
   std::cout.rdbuf(saved);
   return frame;
 }

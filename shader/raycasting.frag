@@ -2,7 +2,9 @@
 // Front-to-back ray marching from the box's front face to its back face, or to the scene's
 // surface where that comes first, through the density volume. Each sample is lit by a short
 // march toward the room's light, so the plume shades itself; the result is premultiplied and
-// added onto the frame, so only light shows: the smoke's colour is the light it scatters.
+// added onto the frame, so only light shows: the smoke's colour is the light it scatters. The
+// rays are cast at half the frame's size; each writes, besides its light, how far from the
+// camera it ended, for the composite that brings them to the frame's size.
 in vec3 volumeCoord;
 in vec4 clipPosition;
 
@@ -87,11 +89,23 @@ float lightTransmittance(vec3 p) {
   return exp(-depth * kExtinction * kLightStep * kShadowing);
 }
 
+// The frame's depth where this ray stands for two by two pixels: the nearest of theirs or the
+// farthest, alternating like a chessboard, so that on either side of a silhouette a pixel finds
+// a ray nearby that ended where its own would.
+float sceneDepth() {
+  ivec2 ray = ivec2(gl_FragCoord.xy), first = ray * 2;
+  vec4 depths = vec4(texelFetch(scene_depth, first, 0).r, texelFetch(scene_depth, first + ivec2(1, 0), 0).r,
+                     texelFetch(scene_depth, first + ivec2(0, 1), 0).r, texelFetch(scene_depth, first + ivec2(1, 1), 0).r);
+  float nearest = min(min(depths.x, depths.y), min(depths.z, depths.w));
+  float farthest = max(max(depths.x, depths.y), max(depths.z, depths.w));
+  return (ray.x + ray.y) % 2 == 0 ? nearest : farthest;
+}
+
 // How far along the ray (in units of `direction`, from `start`, both in volume coordinates) the
 // scene's surface lies: the clip position is linear along the ray, so its depth is solved for
 // in clip space.
 float sceneDistance(vec3 start, vec3 direction) {
-  float surface = texelFetch(scene_depth, ivec2(gl_FragCoord.xy), 0).r * 2.0 - 1.0;
+  float surface = sceneDepth() * 2.0 - 1.0;
   vec4 atStart = rotation_matrix * vec4(start * 2.0 - 1.0, 1.0);
   vec4 perUnit = rotation_matrix * vec4(direction * 2.0, 0.0);
   float approach = perUnit.z - surface * perUnit.w;
@@ -151,5 +165,7 @@ void main() {
     transmittance *= 1.0 - alpha;
     if (transmittance < 1.0 - kOpaque) break;
   }
-  out_color = vec4(colour, 1.0 - transmittance);
+  // The distance from the camera along its axis is the clip position's w.
+  float endDistance = (rotation_matrix * vec4((volumeCoord + direction * rayEnd) * 2.0 - 1.0, 1.0)).w;
+  out_color = vec4(colour, endDistance);
 }

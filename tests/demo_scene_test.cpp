@@ -142,7 +142,7 @@ TEST_F(DemoSceneTest, EveryPassHasARootACameraAndTheLight) {
       &scene.bloomBlurPassH400, &scene.bloomBlurPassH200, &scene.bloomBlurPassH100, &scene.bloomBlurPassV800,
       &scene.bloomBlurPassV400, &scene.bloomBlurPassV200, &scene.bloomBlurPassV100, &scene.bloomCombinePass,
       &scene.envCubePass1,      &scene.envCubePass2,      &scene.envConvertPass,    &scene.fluidBackPass,
-      &scene.fluidFrontPass,    &scene.fluidRayPass};
+      &scene.fluidFrontPass,    &scene.fluidRayPass,      &scene.smokeCompositePass};
   for (const RenderPass* pass : passes) {
     EXPECT_NE(pass->root, nullptr);
     EXPECT_NE(pass->camera, nullptr);

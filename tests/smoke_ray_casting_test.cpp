@@ -102,7 +102,7 @@ class SmokeRayCastingTest : public testing::Test {
     glBindFramebuffer(GL_FRAMEBUFFER, frame->framebuffer);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (surface) DrawSurfaceDepth(*surface);
-    scene.fluidRayPass.setTarget(frame);
+    scene.smokeCompositePass.setTarget(frame);
     DrawSmokeOntoFrame();
     Picture picture;
     picture.rgba.resize(static_cast<size_t>(kFrameSize) * kFrameSize * 4);
@@ -143,7 +143,7 @@ TEST_F(SmokeRayCastingTest, RaysAtTheSilhouetteEndWhereTheyLeaveTheBox) {
 
 // The block (world x -4 to about -0.9, z -11.8 to about -8.7) shows about x 270 to 360 of the
 // frame's lower left. A surface in front of the block over the frame left of x = 320 hides the
-// block there, and only there; a surface inside the block lets part of it show; a surface behind
+// block there, to the pixel, and only there; a surface inside the block lets part of it show; a surface behind
 // the box changes nothing.
 TEST_F(SmokeRayCastingTest, RaysEndAtTheScenesSurface) {
   constexpr int kEdge = 320, kHalf = kFrameSize / 2;
@@ -154,8 +154,15 @@ TEST_F(SmokeRayCastingTest, RaysEndAtTheScenesSurface) {
   const Surface inFront{-6.0f, 0, 0, kEdge, kHalf};
   const Picture hidden = DrawOverCornerBlock(10, 200, &inFront);
   EXPECT_EQ(hidden.LitIn(0, 0, kEdge, kHalf), 0) << "smoke behind the surface adds light over it";
-  EXPECT_EQ(hidden.LightIn(kEdge, 0, kFrameSize, kFrameSize), open.LightIn(kEdge, 0, kFrameSize, kFrameSize))
+  // The rays are cast at half size: the pixels within one ray of the edge filter only the rays
+  // on their own side of it, so they keep their light but not to the bit.
+  constexpr int kBand = kEdge + 2;
+  EXPECT_EQ(hidden.LightIn(kBand, 0, kFrameSize, kFrameSize), open.LightIn(kBand, 0, kFrameSize, kFrameSize))
       << "the surface changed pixels it does not cover";
+  const long bandLight = open.LightIn(kEdge, 0, kBand, kHalf);
+  ASSERT_GT(bandLight, 0) << "the block does not show at the edge";
+  EXPECT_NEAR(hidden.LightIn(kEdge, 0, kBand, kHalf), bandLight, bandLight / 20)
+      << "the pixels beside the surface lost or took light";
 
   const Surface inside{-10.0f, 0, 0, kEdge, kHalf};
   const long insideLight = DrawOverCornerBlock(10, 200, &inside).LightIn(0, 0, kEdge, kHalf);

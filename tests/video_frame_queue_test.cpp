@@ -89,6 +89,23 @@ TEST(VideoFrameQueueTest, AJumpPastAFullQueueIsDelivered) {
   }
 }
 
+// The texels handed out beside a frame are that frame, red first, opaque: what the video's
+// texture stores.
+TEST(VideoFrameQueueTest, TexelsAreTheFrameInRgba) {
+  const std::string file = kVideoData + "numbered_100.avi";
+  VideoFrameQueue queue(VideoDecoder::Open(file, kWidth, kHeight), kWidth, kHeight, 90);
+  std::vector<uint8_t> shown(static_cast<size_t>(kWidth) * kHeight * 3), texels;
+  for (int frame : {0, 1, 7, 95, 2}) {
+    ASSERT_TRUE(queue.Take(frame, shown, &texels).delivered) << frame;
+    ASSERT_EQ(texels.size(), shown.size() / 3 * 4) << frame;
+    std::vector<uint8_t> expected(texels.size());
+    for (size_t pixel = 0; pixel < shown.size() / 3; ++pixel)
+      for (int channel = 0; channel < 4; ++channel)
+        expected[pixel * 4 + channel] = channel == 3 ? 255 : shown[pixel * 3 + 2 - channel];
+    EXPECT_EQ(texels, expected) << "frame " << frame;
+  }
+}
+
 // Frames 0 to 36 of the cut-off file survive: asking for any later one fails each time it is
 // asked, with the decoder's own words, and leaves the picture as it was.
 TEST(VideoFrameQueueTest, AStreamCutShortFailsWhereTheDecoderFails) {

@@ -46,19 +46,21 @@ class VideoTextureTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_NE(test::RequireGlContext(), nullptr); }
 
-  // The texture's level 0 as stored by GL: rows from the bottom, BGR.
-  static std::vector<uint8_t> TexturePixels(const AVIVideo& video) {
+  // A texture's level 0 as stored by GL: rows from the bottom, BGR.
+  static std::vector<uint8_t> TexturePixels(GLuint texture) {
     std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 3, 0xAB);
-    glBindTexture(GL_TEXTURE_2D, video.GetTexName());
+    glBindTexture(GL_TEXTURE_2D, texture);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_BGR, GL_UNSIGNED_BYTE, pixels.data());
     glBindTexture(GL_TEXTURE_2D, 0);
     return pixels;
   }
+  // The one the renderer binds.
+  static std::vector<uint8_t> TexturePixels(const AVIVideo& video) { return TexturePixels(video.readName()); }
 
   static std::array<int, 2> TextureSize(const AVIVideo& video) {
     std::array<int, 2> size{};
-    glBindTexture(GL_TEXTURE_2D, video.GetTexName());
+    glBindTexture(GL_TEXTURE_2D, video.readName());
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &size[0]);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &size[1]);
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -152,6 +154,22 @@ TEST_F(VideoTextureTest, SkippedPicturesMoveTheTimeAsUpdatesDo) {
     EXPECT_EQ(ShownFrame(skipping), ShownFrame(played));
     EXPECT_EQ(skipping.playTime, played.playTime);
   }
+}
+
+// A new frame goes into the other of the video's two textures: a frame still drawing from the
+// one it was given keeps that picture, and an update that shows no new frame moves nothing.
+TEST_F(VideoTextureTest, ANewFrameLeavesThePictureBeingReadAsItWas) {
+  AVIVideo video;
+  video.Open(kVideoData + "numbered_100.avi");
+  video.Update(40 * 7);
+  const GLuint seven = video.readName();
+  ASSERT_EQ(ShownFrame(video), 7);
+  video.Update(10);
+  EXPECT_EQ(video.readName(), seven);
+  video.Update(30);
+  ASSERT_EQ(ShownFrame(video), 8);
+  EXPECT_NE(video.readName(), seven);
+  EXPECT_EQ(FrameNumberOf(PixelAt(TexturePixels(seven), kWidth / 2, kHeight / 2)), 7);
 }
 
 // Frames the file does not hold cannot be shown: the last one it holds stays until the loop

@@ -23,12 +23,24 @@ int MillisecondsPerFrame(int64_t durationMs, int frameCount) {
 
 }  // namespace
 
-AVIVideo::AVIVideo() : Texture(kTexture2D), targetPixels(static_cast<size_t>(width) * height * 3, 0) {}
+// Two textures in turn: a new frame goes into the one the frames in flight do not read, so its
+// upload never waits for their drawing.
+AVIVideo::AVIVideo()
+    : Texture(kTexture2D, true),
+      targetPixels(static_cast<size_t>(width) * height * 3, 0),
+      texels_(static_cast<size_t>(width) * height * 4, 0) {
+  for (size_t alpha = 3; alpha < texels_.size(); alpha += 4) texels_[alpha] = 255;
+}
 
 bool AVIVideo::Open(const std::string& path) {
-  glGenTextures(1, &firstName);
-  glBindTexture(GL_TEXTURE_2D, firstName);
-  setLinearClampedSampling(GL_TEXTURE_2D);
+  for (GLuint* texture : {&firstName, &secondName}) {
+    glGenTextures(1, texture);
+    glBindTexture(GL_TEXTURE_2D, *texture);
+    setLinearClampedSampling(GL_TEXTURE_2D);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels_.data());
+    MarkTextureWritten(*texture);
+  }
+  glBindTexture(GL_TEXTURE_2D, 0);
 
   path_ = path;
   std::string problem;
@@ -46,17 +58,15 @@ bool AVIVideo::Open(const std::string& path) {
       frames_ = std::make_unique<VideoFrameQueue>(std::move(decoder), width, height,
                                                   frameCount - static_cast<int>(kFramesLeftAtRestart));
   }
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, width, height, 0, GL_BGR, GL_UNSIGNED_BYTE, targetPixels.data());
-  MarkTextureWritten(firstName);
-  glBindTexture(GL_TEXTURE_2D, 0);
   return true;
 }
 
-void AVIVideo::Upload() const {
-  glBindTexture(GL_TEXTURE_2D, firstName);
-  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_BGR, GL_UNSIGNED_BYTE, targetPixels.data());
-  MarkTextureWritten(firstName);
+void AVIVideo::Upload() {
+  glBindTexture(GL_TEXTURE_2D, writtenName());
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, texels_.data());
+  MarkTextureWritten(writtenName());
   glBindTexture(GL_TEXTURE_2D, 0);
+  flip();
 }
 
 // A damaged stream would otherwise repeat its complaint on every loop of the video.
@@ -67,7 +77,7 @@ void AVIVideo::ReportDamageOnce(const std::string& problem) {
 }
 
 void AVIVideo::Show(int frame) {
-  const VideoFrameQueue::Taken taken = frames_->Take(frame, targetPixels);
+  const VideoFrameQueue::Taken taken = frames_->Take(frame, targetPixels, &texels_);
   ReportDamageOnce(taken.problem);
   if (!taken.delivered) return;
   shownFrame_ = frame;

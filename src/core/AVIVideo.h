@@ -40,10 +40,13 @@ class AVIVideo : public Texture {
   // end of the stream; -1 when no frame index can be told.
   int AdvancePlayTime(unsigned int ms);
   void Show(int frame);
-  void Upload() const;
+  // Into the texture not read now, which then becomes the one read.
+  void Upload();
   void ReportDamageOnce(const std::string& problem);
 
   std::unique_ptr<VideoFrameQueue> frames_;  // none when no frame can be told apart
+  // The shown frame as the texture stores it (RGBA), so that its upload only copies.
+  std::vector<uint8_t> texels_;
   int shownFrame_ = -1;  // index of the frame in targetPixels
   std::string path_;
   bool damageReported_ = false;

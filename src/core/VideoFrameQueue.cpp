@@ -5,6 +5,20 @@
 
 namespace lumivane {
 
+namespace {
+
+void ExpandToRgba(const std::vector<uint8_t>& bgr, std::vector<uint8_t>& rgba) {
+  rgba.resize(bgr.size() / 3 * 4);
+  for (size_t from = 0, to = 0; from < bgr.size(); from += 3, to += 4) {
+    rgba[to] = bgr[from + 2];
+    rgba[to + 1] = bgr[from + 1];
+    rgba[to + 2] = bgr[from];
+    rgba[to + 3] = 255;
+  }
+}
+
+}  // namespace
+
 VideoFrameQueue::VideoFrameQueue(std::unique_ptr<VideoDecoder> decoder, int targetWidth, int targetHeight,
                                  int lastAhead)
     : decoder_(std::move(decoder)),
@@ -21,7 +35,7 @@ VideoFrameQueue::~VideoFrameQueue() {
   thread_.join();
 }
 
-VideoFrameQueue::Taken VideoFrameQueue::Take(int index, std::vector<uint8_t>& pixels) {
+VideoFrameQueue::Taken VideoFrameQueue::Take(int index, std::vector<uint8_t>& pixels, std::vector<uint8_t>* texels) {
   std::unique_lock<std::mutex> lock(mutex_);
   // The step from the last frame taken is the guess for the next one.
   stride_ = index > lastTaken_ ? index - lastTaken_ : 1;
@@ -30,9 +44,13 @@ VideoFrameQueue::Taken VideoFrameQueue::Take(int index, std::vector<uint8_t>& pi
     if (std::optional<Frame> frame = TakeFromQueue(index)) {
       // The frames short of the guess are not decoded ahead; the decoder keeps them for a guess
       // missed.
-      next_ = std::max(next_, index + stride_);
-      if (frame->delivered) std::swap(pixels, frame->pixels);
-      spare_.push_back(std::move(frame->pixels));
+      // After the last frame decoded ahead the player starts the loop again.
+      next_ = index >= lastAhead_ ? 0 : std::max(next_, index + stride_);
+      if (frame->delivered) {
+        std::swap(pixels, frame->buffers.pixels);
+        if (texels) std::swap(*texels, frame->buffers.texels);
+      }
+      spare_.push_back(std::move(frame->buffers));
       changed_.notify_all();
       return {frame->delivered, std::move(frame->problem)};
     }
@@ -48,7 +66,7 @@ VideoFrameQueue::Taken VideoFrameQueue::Take(int index, std::vector<uint8_t>& pi
 
 std::optional<VideoFrameQueue::Frame> VideoFrameQueue::TakeFromQueue(int index) {
   while (!decoded_.empty() && decoded_.front().index < index) {
-    spare_.push_back(std::move(decoded_.front().pixels));
+    spare_.push_back(std::move(decoded_.front().buffers));
     decoded_.pop_front();
   }
   if (decoded_.empty() || decoded_.front().index != index) return std::nullopt;
@@ -69,7 +87,7 @@ void VideoFrameQueue::Decode() {
     changed_.wait(lock, [this] { return stopping_ || asked_ || MayDecodeAhead(); });
     if (stopping_) return;
     if (asked_) {
-      for (Frame& frame : decoded_) spare_.push_back(std::move(frame.pixels));
+      for (Frame& frame : decoded_) spare_.push_back(std::move(frame.buffers));
       decoded_.clear();
       next_ = *asked_;
       asked_.reset();
@@ -77,16 +95,17 @@ void VideoFrameQueue::Decode() {
     }
     Frame frame;
     frame.index = decoding_ = next_;
-    if (spare_.empty()) spare_.emplace_back(frameBytes_, 0);
-    frame.pixels = std::move(spare_.back());
+    if (spare_.empty()) spare_.push_back({std::vector<uint8_t>(frameBytes_, 0), {}});
+    frame.buffers = std::move(spare_.back());
     spare_.pop_back();
     lock.unlock();
-    frame.delivered = decoder_->ReadFrame(frame.index, frame.pixels.data());
+    frame.delivered = decoder_->ReadFrame(frame.index, frame.buffers.pixels.data());
+    if (frame.delivered) ExpandToRgba(frame.buffers.pixels, frame.buffers.texels);
     frame.problem = decoder_->Problem();
     lock.lock();
     decoding_ = -1;
     if (asked_) {
-      spare_.push_back(std::move(frame.pixels));
+      spare_.push_back(std::move(frame.buffers));
       continue;
     }
     // A stream that failed is only tried again for a frame someone asks for.

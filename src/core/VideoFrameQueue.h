@@ -21,7 +21,9 @@ namespace lumivane {
 class VideoFrameQueue {
  public:
   // Decodes from frame 0 on, at most kFramesAhead guesses and the decoder's kept frames ahead of
-  // the last frame taken, never past `lastAhead`; other frames are decoded when asked for.
+  // the last frame taken, never past `lastAhead`; once that frame or a later one is taken,
+  // from frame 0 on again, where a looping player goes next. Other frames are decoded when
+  // asked for.
   VideoFrameQueue(std::unique_ptr<VideoDecoder> decoder, int targetWidth, int targetHeight, int lastAhead);
   ~VideoFrameQueue();
   VideoFrameQueue(const VideoFrameQueue&) = delete;
@@ -31,17 +33,22 @@ class VideoFrameQueue {
     bool delivered = false;  // false: the stream could not deliver the frame; pixels untouched
     std::string problem;     // the decoder's Problem() once the frame was decoded
   };
-  // Frame `index` swapped into `pixels` (targetWidth x targetHeight x 3 bytes); waits for it.
-  Taken Take(int index, std::vector<uint8_t>& pixels);
+  // Frame `index` swapped into `pixels` (targetWidth x targetHeight x 3 bytes, BGR) and, when
+  // given, into `texels` (x 4 bytes: RGBA with alpha 255, the layout a GL texture stores
+  // without converting, prepared by the decoding thread); waits for it.
+  Taken Take(int index, std::vector<uint8_t>& pixels, std::vector<uint8_t>* texels = nullptr);
 
   static constexpr size_t kFramesAhead = 8;
 
  private:
+  struct Buffers {
+    std::vector<uint8_t> pixels, texels;
+  };
   struct Frame {
     int index = 0;
     bool delivered = false;
     std::string problem;
-    std::vector<uint8_t> pixels;
+    Buffers buffers;
   };
 
   void Decode();
@@ -54,7 +61,7 @@ class VideoFrameQueue {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<Frame> decoded_;                // consecutive frames from the oldest
-  std::vector<std::vector<uint8_t>> spare_;  // pixel buffers to decode into
+  std::vector<Buffers> spare_;               // to decode into
   int next_ = 0;                             // the frame the thread decodes next
   int decoding_ = -1;                        // the frame the thread decodes now
   int lastTaken_ = -1;

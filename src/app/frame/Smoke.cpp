@@ -60,16 +60,22 @@ void DrawSmokeBackFaces() {
 void DrawSmokeOntoFrame() {
   SceneObjects& scene = Scene();
   RendererOpenGL& renderer = *scene.renderer;
-  // The rays end at the scene's surfaces, in the depth of the framebuffer the pass draws into.
-  scene.smokeSceneDepth->copyFrom(scene.fluidRayPass.drawnFramebuffer(), scene.sceneCamera2.width,
-                                  scene.sceneCamera2.height);
-  renderer.clearOnPass = false;
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glBlendFunc(GL_ONE, GL_ONE);
+  Camera& camera = scene.sceneCamera2;
+  const int frameWidth = camera.width, frameHeight = camera.height;
+  // The rays end at the scene's surfaces, in the depth of the framebuffer the smoke is added to.
+  scene.smokeSceneDepth->copyFrom(scene.smokeCompositePass.drawnFramebuffer(), frameWidth, frameHeight);
+  renderer.clearOnPass = true;
   renderer.cullBack();
   renderer.enableCulling();
+  camera.setViewport(kSmokeRaysSize, kSmokeRaysSize);
   renderer.renderPass(&scene.fluidRayPass);
+  camera.setViewport(frameWidth, frameHeight);
+
+  // Premultiplied light, added: only light shows.
+  renderer.clearOnPass = false;
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE);
+  renderer.renderPass(&scene.smokeCompositePass);
   glDisable(GL_BLEND);
   renderer.clearOnPass = true;
 }

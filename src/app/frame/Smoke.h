@@ -7,6 +7,8 @@ namespace lumivane {
 
 // The ray casting shows nothing of a density at or below this, whatever its billows add.
 inline constexpr float kVisibleSmokeDensity = 4.0f;
+// The rays are cast at half the frame's size: the smoke has no detail finer than that.
+inline constexpr int kSmokeRaysSize = 400;
 
 // The smoke simulation seen from the frame and the keys.
 // While the fluid runs: the box's back faces, one solver step and the density export.
@@ -20,7 +22,8 @@ void FinishSmokeStep();
 void StepSmokeSolver();
 // The box's back faces into the back-face image, where the rays read their exit points.
 void DrawSmokeBackFaces();
-// The ray casting added onto the window's frame; only when no other chain owns the window.
+// The ray casting at half size, then added onto the window's frame; only when no other chain
+// owns the window.
 void DrawSmokeOntoFrame();
 // Limits the rays to where the volume's fetches can read a cell above kVisibleSmokeDensity;
 // `cells` (x fastest, then y, then z) is what the volume texture now holds.

@@ -44,6 +44,7 @@ std::string PassName(const RenderPass& pass) {
       {&s.fluidBackPass, "fluidBackPass"},
       {&s.fluidFrontPass, "fluidFrontPass"},
       {&s.fluidRayPass, "fluidRayPass"},
+      {&s.smokeCompositePass, "smokeCompositePass"},
   };
   for (const auto& [known, name] : names)
     if (known == &pass) return name;

@@ -98,6 +98,10 @@ std::vector<ProgramInterface> BuildInterfaces() {
         {"smokeLow", kUniformVec3},
         {"smokeHigh", kUniformVec3}},
        false},
+      {"smoke_composite", kPositionOnly,
+       {{"rotation_matrix", 8}, {"projectionMatrix", 5}, {"back_box", 17}, {"smoke_rays", 20}, {"scene_depth", 19}},
+       {{"smokeLow", kUniformVec3}, {"smokeHigh", kUniformVec3}},
+       false},
   };
 }
 

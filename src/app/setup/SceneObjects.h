@@ -57,6 +57,8 @@ struct SceneObjects {
   FBOPtr fboShadowUnblurred;  // the shadow pass's moments, read by the first blur
   FBOCubeMapPtr cubeScene, cubeConverted;
   FBOPtr fboFrontCube, fboBackCube;
+  // The smoke's rays at half the frame's size: their light, and how far from the camera they end.
+  FBOPtr fboSmokeRays;
 
   // Cameras and the light.
   Camera sceneCamera1, sceneCamera2, lightCamera, shadowBlurCamera;
@@ -69,7 +71,8 @@ struct SceneObjects {
   // Programs (the default program is the entry point's; `defaultProgram` points to it).
   Program defaultProgram, lightmap, lightmapReflected, passTexture, shadow, shadowBlur, skeletonMotion, shadowSkeleton,
       parallax, transparency, motionBlur, debugShading, environment, drawDepth, particle,
-      depthOfFieldBlur, depthOfField, bloomDownsample, bloomCombine, envNormal, colour, rayCasting;
+      depthOfFieldBlur, depthOfField, bloomDownsample, bloomCombine, envNormal, colour, rayCasting,
+      smokeComposite;
 
   // Models and drawables.
   Geometry* box = nullptr;
@@ -119,7 +122,7 @@ struct SceneObjects {
   RenderPass bloomBlurPassV800, bloomBlurPassV400, bloomBlurPassV200, bloomBlurPassV100;
   RenderPass bloomCombinePass;
   RenderPass envCubePass1, envCubePass2, envConvertPass;
-  RenderPass fluidBackPass, fluidFrontPass, fluidRayPass;
+  RenderPass fluidBackPass, fluidFrontPass, fluidRayPass, smokeCompositePass;
 
   // Ownership of what the named members point to.
   std::vector<std::unique_ptr<Shader>> ownedShaders;

@@ -15,6 +15,19 @@ Mat4 BoxPlacement() { return translationMatrix(1, 3.5f, -6.8f) * scaleMatrix(5, 
 
 FBOPtr CubeTarget() { return std::make_shared<FBO>(512, 512, false, GL_RGBA16F, GL_LINEAR, GL_LINEAR, 0, 1); }
 
+// Read texel by texel: the composite chooses its rays itself. The alpha holds a distance.
+FBOPtr RaysTarget() {
+  return std::make_shared<FBO>(kSmokeRaysSize, kSmokeRaysSize, false, GL_RGBA32F, GL_NEAREST, GL_NEAREST, 0, 1);
+}
+
+// Both passes of the ray-casting cube reach only where the smoke can show.
+void AddSmokeReach(Geometry& cube, int passIndex) {
+  SceneObjects& scene = Scene();
+  AddCustomUniform(cube, passIndex, "smokeLow", kUniformVec3, &scene.smokeReach.low.x);
+  AddCustomUniform(cube, passIndex, "smokeHigh", kUniformVec3, &scene.smokeReach.high.x);
+  cube.resolveCustomUniforms(passIndex);
+}
+
 }  // namespace
 
 void SetUpSmoke() {
@@ -42,18 +55,21 @@ void SetUpSmoke() {
 
   scene.rayCastingCube = Keep(makeUnitCube());
   scene.rayCastingCube->placement = BoxPlacement();
-  scene.rayCastingCube->textures[0] = scene.fboBackCube;
-  scene.rayCastingCube->textures[1] = scene.volumeTexture;
   scene.smokeSceneDepth = std::make_shared<DepthCopy>();
-  scene.rayCastingCube->textures[2] = scene.smokeSceneDepth;
+  scene.fboSmokeRays = RaysTarget();
+  scene.rayCastingCube->textures = {
+      {0, scene.fboBackCube}, {1, scene.volumeTexture}, {2, scene.smokeSceneDepth}, {3, scene.fboSmokeRays}};
   UseProgram(*scene.rayCastingCube, 0, scene.rayCasting);
-  scene.rayCastingCube->customUniforms.resize(1);
+  scene.smokeComposite = BuildProgram("smoke_composite");
+  UseProgram(*scene.rayCastingCube, 1, scene.smokeComposite);
+  scene.rayCastingCube->customUniforms.resize(2);
   AddCustomUniform(*scene.rayCastingCube, 0, "smokeTime", kUniformFloat, &scene.renderer->time);
   AddCustomUniform(*scene.rayCastingCube, 0, "visibleDensity", kUniformFloat, &kVisibleSmokeDensity);
-  AddCustomUniform(*scene.rayCastingCube, 0, "smokeLow", kUniformVec3, &scene.smokeReach.low.x);
-  AddCustomUniform(*scene.rayCastingCube, 0, "smokeHigh", kUniformVec3, &scene.smokeReach.high.x);
-  scene.rayCastingCube->resolveCustomUniforms(0);
-  SetUpPass(scene.fluidRayPass, 0, NewNode(scene.rayCastingCube), scene.sceneCamera2);
+  AddSmokeReach(*scene.rayCastingCube, 0);
+  AddSmokeReach(*scene.rayCastingCube, 1);
+  SceneNode* rayCastingNode = NewNode(scene.rayCastingCube);
+  SetUpPass(scene.fluidRayPass, 0, rayCastingNode, scene.sceneCamera2, scene.fboSmokeRays);
+  SetUpPass(scene.smokeCompositePass, 1, rayCastingNode, scene.sceneCamera2);
 }
 
 }  // namespace lumivane
