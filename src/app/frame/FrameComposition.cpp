@@ -124,7 +124,6 @@ void DrawSceneOne(float sceneTime) {
 void DrawSceneTwo(float sceneTime) {
   SceneObjects& scene = Scene();
   RendererOpenGL& renderer = *scene.renderer;
-  FollowFileCamera(scene.sceneCamera2, scene.sceneCamera2Link, std::max(sceneTime - kSceneTwoStart, 0.0f));
   {
     ProfiledStep step("video");
     AdvanceVideo(static_cast<int>(renderer.deltaTime * 1000.0f));
@@ -257,6 +256,11 @@ void RenderFrame() {
     StartSortingTransparentRoom();
   }
   const bool particles = ParticleEffectExists();
+  if (particles) {
+    ProfiledStep step("particles");
+    BeginParticleStep();
+  }
+  if (sceneTime >= kSceneTwoStart) FollowFileCamera(scene.sceneCamera2, scene.sceneCamera2Link, sceneTime - kSceneTwoStart);
   if (particles) {
     ProfiledStep step("particles");
     StartParticleStep();
