@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "compute/Device.h"
+#include "particles/ParticleQuads.h"
 #include "particles/ParticleSystemCuda.h"
 #include "particles/PolygonSorter.h"
 #include "scene/Camera.h"
@@ -86,6 +87,35 @@ void BM_ParticleSortByDepth(benchmark::State& state) {
   RunParticleFrames(state, [](ParticleSystemCuda& system) { system.SortByDepth(); });
 }
 BENCHMARK(BM_ParticleSortByDepth)->Unit(benchmark::kMicrosecond);
+
+// The sparks' quads for one view: their buffers mapped, built over the helper team, unmapped.
+void BM_ParticleQuads(benchmark::State& state) {
+  if (!SharedComputeContext()) return state.SkipWithError("no GL context");
+  const auto system = RunningParticleSystem();
+  SilentStdout silent;
+  for (int frame = 0; frame < 30; ++frame) system->AddParticles(ParticleEmitterPosition(90), {0, 0, 0}, {0.05f, 0, 0.05f}, 0.1f);
+  system->Update();
+  system->SortByDepth();
+  ParticleQuads quads(system->particleCount);
+  VertexGeometry geometry(std::vector<Vec4>(1), {}, {}, {}, {}, {});
+  Camera camera;
+  camera.setPerspective(45, 1, 0.1f, 100);
+  camera.setLookAt({0, 1, 8}, ParticleEmitterBase(), {0, 1, 0});
+  system->positions->Map();
+  system->velocities->Map();
+  system->drawIndices->Map();
+  for (auto _ : state) {
+    quads.Begin(camera.view, camera.projection);
+    quads.Build(system->positions->devicePtr[system->positions->current],
+                system->velocities->devicePtr[system->velocities->current], system->drawIndices->devicePtr[0]);
+    quads.End(geometry);
+  }
+  system->EndStep();
+  geometry.positionBuffer = 0;
+  geometry.texCoordBuffers[0] = 0;
+  state.SetItemsProcessed(state.iterations() * system->particleCount);
+}
+BENCHMARK(BM_ParticleQuads)->Unit(benchmark::kMicrosecond);
 
 // A strip of triangles over random vertices in a room-sized box.
 std::unique_ptr<VertexGeometry> RandomMesh(std::uint32_t triangles) {
