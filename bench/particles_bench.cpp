@@ -14,7 +14,7 @@
 #include "compute/Device.h"
 #include "core/FBO.h"
 #include "core/Shader.h"
-#include "particles/ParticleQuads.h"
+#include "particles/ParticleSprites.h"
 #include "particles/ParticleSystemCuda.h"
 #include "particles/PolygonSorter.h"
 #include "scene/Camera.h"
@@ -96,15 +96,15 @@ void BM_ParticleSortByDepth(benchmark::State& state) {
 }
 BENCHMARK(BM_ParticleSortByDepth)->Unit(benchmark::kMicrosecond);
 
-// The sparks' quads for one view: their buffers mapped, built over the helper team, unmapped.
-void BM_ParticleQuads(benchmark::State& state) {
+// The sparks' sprites for one view: their buffers mapped, built over the helper team, unmapped.
+void BM_ParticleSprites(benchmark::State& state) {
   if (!SharedComputeContext()) return state.SkipWithError("no GL context");
   const auto system = RunningParticleSystem();
   SilentStdout silent;
   for (int frame = 0; frame < 30; ++frame) system->AddParticles(ParticleEmitterPosition(90), {0, 0, 0}, {0.05f, 0, 0.05f}, 0.1f);
   system->Update();
   system->SortByDepth();
-  ParticleQuads quads(system->particleCount);
+  ParticleSprites sprites(system->particleCount);
   VertexGeometry geometry(std::vector<Vec4>(1), {}, {}, {}, {}, {});
   Camera camera;
   camera.setPerspective(45, 1, 0.1f, 100);
@@ -113,24 +113,24 @@ void BM_ParticleQuads(benchmark::State& state) {
   system->velocities->Map();
   system->drawIndices->Map();
   for (auto _ : state) {
-    quads.Begin(camera.view, camera.projection);
-    quads.Build(system->positions->devicePtr[system->positions->current],
+    sprites.Begin(camera.view, camera.projection);
+    sprites.Build(system->positions->devicePtr[system->positions->current],
                 system->velocities->devicePtr[system->velocities->current], system->drawIndices->devicePtr[0]);
-    quads.End(geometry);
+    sprites.End(geometry);
   }
   system->EndStep();
   geometry.positionBuffer = 0;
   geometry.texCoordBuffers[0] = 0;
   state.SetItemsProcessed(state.iterations() * system->particleCount);
 }
-BENCHMARK(BM_ParticleQuads)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParticleSprites)->Unit(benchmark::kMicrosecond);
 
 // The particle pass's work on the thread that issues it (llvmpipe's vertex work, clipping and
 // binning; the rasterizing is waited for outside the timing), 800 x 800 as in the demo: 0 draws
-// the points through the geometry program the quads replaced (a test fixture), 1 the quads.
+// the points through the geometry program the sprites replaced (a test fixture), 1 the sprites.
 void BM_ParticlePassIssue(benchmark::State& state) {
   if (!SharedComputeContext()) return state.SkipWithError("no GL context");
-  const bool builtQuads = state.range(0) == 1;
+  const bool builtSprites = state.range(0) == 1;
   const auto system = RunningParticleSystem();
   SilentStdout silent;
   Camera camera;
@@ -140,28 +140,28 @@ void BM_ParticlePassIssue(benchmark::State& state) {
   for (int frame = 0; frame < 100; ++frame) system->Advance(90 + frame * 0.02f, 0.02f, camera);
   system->SortByDepth();
   const ProgramInterface& interface = ProgramInterfaceOf("particle");
-  Shader program(builtQuads ? "../shader/particle" : std::string(LUMIVANE_TEST_DATA) + "/particles/geometry_sprites");
+  Shader program(builtSprites ? "../shader/particle" : std::string(LUMIVANE_TEST_DATA) + "/particles/points_grown_to_quads");
   program.bindFragmentOutput("out_color");
   RendererOpenGL renderer;
   const TransferTexturePtr ramp = MakeParticleAgeRamp();
   renderer.loadTransferTexture(ramp);
   const std::uint32_t count = system->particleCount;
-  const std::uint32_t vertices = builtQuads ? count * ParticleQuads::kCornersPerQuad : count;
+  const std::uint32_t vertices = builtSprites ? count * ParticleSprites::kCornersPerSprite : count;
   VertexGeometry geometry(std::vector<Vec4>(vertices), {}, {}, {}, {},
-                          builtQuads ? QuadCornerIndices(count) : std::vector<std::uint32_t>(count));
+                          builtSprites ? SpriteCornerIndices(count) : std::vector<std::uint32_t>(count));
   geometry.setShader(&program, 0);
   geometry.textures[0] = ramp;
-  ParticleQuads quads(count);
+  ParticleSprites sprites(count);
   system->positions->Map();
   system->velocities->Map();
   system->drawIndices->Map();
-  if (builtQuads) {
+  if (builtSprites) {
     geometry.resolveAttributes(0, interface.attributes);
     geometry.resolveUniforms(0, interface.uniforms);
-    quads.Begin(camera.view, camera.projection);
-    quads.Build(system->positions->devicePtr[system->positions->current],
+    sprites.Begin(camera.view, camera.projection);
+    sprites.Build(system->positions->devicePtr[system->positions->current],
                 system->velocities->devicePtr[system->velocities->current], system->drawIndices->devicePtr[0]);
-    quads.End(geometry);
+    sprites.End(geometry);
     system->EndStep();
   } else {
     geometry.drawMode = Geometry::kPoints;
@@ -188,7 +188,7 @@ void BM_ParticlePassIssue(benchmark::State& state) {
   }
   glDisable(GL_BLEND);
   geometry.positionBuffer = geometry.texCoordBuffers[0] = 0;
-  if (!builtQuads) geometry.indexBuffer = 0;
+  if (!builtSprites) geometry.indexBuffer = 0;
 }
 BENCHMARK(BM_ParticlePassIssue)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -11,7 +11,7 @@
 #include "app/setup/ProgramInterfaces.h"
 #include "core/FBO.h"
 #include "core/Shader.h"
-#include "particles/ParticleQuads.h"
+#include "particles/ParticleSprites.h"
 #include "particles/ParticleSystemCuda.h"
 #include "scene/Camera.h"
 #include "scene/Light.h"
@@ -65,9 +65,9 @@ class ParticleColourTest : public testing::Test {
     });
     ASSERT_NE(program->program(), 0u);
 
-    geometry = std::make_unique<VertexGeometry>(std::vector<Vec4>(kCount * ParticleQuads::kCornersPerQuad),
+    geometry = std::make_unique<VertexGeometry>(std::vector<Vec4>(kCount * ParticleSprites::kCornersPerSprite),
                                                 std::vector<Vec3>(), std::vector<Vec2>(), std::vector<Vec4>(),
-                                                std::vector<Vec4>(), QuadCornerIndices(kCount));
+                                                std::vector<Vec4>(), SpriteCornerIndices(kCount));
     geometry->setShader(program.get(), 0);
     geometry->resolveAttributes(0, interface.attributes);
     geometry->resolveUniforms(0, interface.uniforms);
@@ -90,7 +90,7 @@ class ParticleColourTest : public testing::Test {
   }
 
   // Positions carry the age in w, velocities the lifetime, as the particle system's buffers do;
-  // their quads are built for the camera's view.
+  // their sprites are built for the camera's view.
   void InstallSparks() {
     std::vector<float4> positions, velocities;
     for (const Spark& spark : kSparks) {
@@ -102,10 +102,10 @@ class ParticleColourTest : public testing::Test {
     }
     std::vector<unsigned int> drawOrder(kCount);
     std::iota(drawOrder.begin(), drawOrder.end(), 0u);
-    quads = std::make_unique<ParticleQuads>(kCount);
-    quads->Begin(camera.view, camera.projection);
-    quads->Build(positions.data(), velocities.data(), drawOrder.data());
-    quads->End(*geometry);
+    sprites = std::make_unique<ParticleSprites>(kCount);
+    sprites->Begin(camera.view, camera.projection);
+    sprites->Build(positions.data(), velocities.data(), drawOrder.data());
+    sprites->End(*geometry);
   }
 
   std::vector<Vec4> Draw() {
@@ -130,7 +130,7 @@ class ParticleColourTest : public testing::Test {
   std::unique_ptr<Shader> program;
   std::unique_ptr<VertexGeometry> geometry;
   std::unique_ptr<SceneNode> root;
-  std::unique_ptr<ParticleQuads> quads;
+  std::unique_ptr<ParticleSprites> sprites;
   RendererOpenGL renderer;
   Camera camera;
   Light light;

@@ -6,7 +6,7 @@
 #include "app/frame/BackgroundTask.h"
 #include "app/setup/SceneObjects.h"
 #include "app/setup/SetupRecipe.h"
-#include "particles/ParticleQuads.h"
+#include "particles/ParticleSprites.h"
 #include "particles/ParticleSystemCuda.h"
 #include "scene/Camera.h"
 #include "scene/RendererOpenGL.h"
@@ -23,7 +23,7 @@ constexpr float kLifetime = 1;
 struct ParticleEffectState {
   std::unique_ptr<VertexGeometry> geometry;
   std::unique_ptr<ParticleSystemCuda> system;
-  std::unique_ptr<ParticleQuads> quads;
+  std::unique_ptr<ParticleSprites> sprites;
   // The step's computing runs here while the frame draws the scene.
   BackgroundTask thread;
   bool stepBegun = false;
@@ -36,12 +36,12 @@ ParticleEffectState& Effect() {
   return *state;
 }
 
-// The quads' triangles; both streams are replaced by the quads' buffers before the first draw.
+// The sprites' triangles; both streams are replaced by the sprites' buffers before the first draw.
 std::unique_ptr<VertexGeometry> MakeParticleGeometry() {
-  constexpr int kCorners = kParticleCount * ParticleQuads::kCornersPerQuad;
+  constexpr int kCorners = kParticleCount * ParticleSprites::kCornersPerSprite;
   return std::make_unique<VertexGeometry>(std::vector<Vec4>(kCorners), std::vector<Vec3>(), std::vector<Vec2>(),
                                           std::vector<Vec4>(), std::vector<Vec4>(),
-                                          QuadCornerIndices(kParticleCount));
+                                          SpriteCornerIndices(kParticleCount));
 }
 
 }  // namespace
@@ -63,7 +63,7 @@ void CreateParticleEffect() {
   effect.geometry->textures[0] = scene.transferTexture;
   effect.system = std::make_unique<ParticleSystemCuda>();
   effect.system->InitParticles(ParticleEmitterBase(), kCloudRadius, kLifetime);
-  effect.quads = std::make_unique<ParticleQuads>(kParticleCount);
+  effect.sprites = std::make_unique<ParticleSprites>(kParticleCount);
   UseProgram(*effect.geometry, 0, scene.particle);
   scene.particleNode->geometry = effect.geometry.get();
 }
@@ -71,7 +71,7 @@ void CreateParticleEffect() {
 void DestroyParticleEffect() {
   Scene().particleNode->geometry = nullptr;
   Effect().geometry.reset();
-  Effect().quads.reset();
+  Effect().sprites.reset();
   Effect().system.reset();
 }
 
@@ -89,12 +89,12 @@ void StartParticleStep() {
   const Camera& camera = Scene().sceneCamera2;
   // The model matrix the renderer will give the pass.
   const Mat4 model = effect.geometry->modelAt(Scene().renderer->time);
-  effect.quads->Begin(camera.view * model, camera.projection);
+  effect.sprites->Begin(camera.view * model, camera.projection);
   ParticleSystemCuda* system = effect.system.get();
-  ParticleQuads* quads = effect.quads.get();
-  effect.thread.Start([system, quads] {
+  ParticleSprites* sprites = effect.sprites.get();
+  effect.thread.Start([system, sprites] {
     system->ComputeStep();
-    quads->Build(system->positions->devicePtr[system->positions->current],
+    sprites->Build(system->positions->devicePtr[system->positions->current],
                  system->velocities->devicePtr[system->velocities->current], system->drawIndices->devicePtr[0]);
   });
 }
@@ -105,7 +105,7 @@ void FinishParticleStep() {
   effect.stepBegun = false;
   effect.thread.Wait();
   effect.system->EndStep();
-  effect.quads->End(*effect.geometry);
+  effect.sprites->End(*effect.geometry);
 }
 
 void AdvanceParticleEffect() {

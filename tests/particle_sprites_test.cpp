@@ -12,7 +12,7 @@
 #include "app/setup/ProgramInterfaces.h"
 #include "core/FBO.h"
 #include "core/Shader.h"
-#include "particles/ParticleQuads.h"
+#include "particles/ParticleSprites.h"
 #include "particles/ParticleSystemCuda.h"
 #include "scene/Camera.h"
 #include "scene/Light.h"
@@ -29,45 +29,45 @@ namespace lumivane {
 namespace {
 
 constexpr std::uint32_t kCount = ParticleSystemCuda::kParticleCount;
-constexpr std::uint32_t kCorners = ParticleQuads::kCornersPerQuad;
+constexpr std::uint32_t kCorners = ParticleSprites::kCornersPerSprite;
 
 Vec4 AsVec4(const float4& v) { return {v.x, v.y, v.z, v.w}; }
 
-struct BuiltQuads {
+struct BuiltSprites {
   std::vector<float4> clip, values;
 };
 
-BuiltQuads Build(ParticleQuads& quads, const Mat4& modelView, const Mat4& projection,
+BuiltSprites Build(ParticleSprites& sprites, const Mat4& modelView, const Mat4& projection,
                  const std::vector<float4>& positions, const std::vector<float4>& velocities,
                  const std::vector<unsigned int>& order, VertexGeometry& geometry) {
-  quads.Begin(modelView, projection);
-  quads.Build(positions.data(), velocities.data(), order.data());
-  quads.End(geometry);
-  const std::size_t corners = std::size_t{quads.quadCount} * kCorners;
+  sprites.Begin(modelView, projection);
+  sprites.Build(positions.data(), velocities.data(), order.data());
+  sprites.End(geometry);
+  const std::size_t corners = std::size_t{sprites.spriteCount} * kCorners;
   return {test::ReadGlBuffer<float4>(geometry.positionBuffer, corners),
           test::ReadGlBuffer<float4>(geometry.texCoordBuffers.at(0), corners)};
 }
 
-std::unique_ptr<VertexGeometry> QuadGeometry(std::uint32_t quads) {
-  return std::make_unique<VertexGeometry>(std::vector<Vec4>(quads * kCorners), std::vector<Vec3>(),
+std::unique_ptr<VertexGeometry> SpriteGeometry(std::uint32_t sprites) {
+  return std::make_unique<VertexGeometry>(std::vector<Vec4>(sprites * kCorners), std::vector<Vec3>(),
                                           std::vector<Vec2>(), std::vector<Vec4>(), std::vector<Vec4>(),
-                                          QuadCornerIndices(quads));
+                                          SpriteCornerIndices(sprites));
 }
 
-// The installed buffers belong to the quads; detach them before either goes.
+// The installed buffers belong to the sprites; detach them before either goes.
 void Detach(VertexGeometry& geometry) {
   geometry.positionBuffer = 0;
   geometry.texCoordBuffers[0] = 0;
   geometry.indexBuffer = 0;
 }
 
-TEST(QuadCornerIndicesTest, TwoTrianglesAQuadAsAStripOfFourDrawsThem) {
-  EXPECT_EQ(QuadCornerIndices(3),
-            (std::vector<std::uint32_t>{0, 1, 2, 2, 1, 3, 4, 5, 6, 6, 5, 7, 8, 9, 10, 10, 9, 11}));
+TEST(SpriteCornerIndicesTest, OneTriangleASpriteOverItsOwnThreeCorners) {
+  EXPECT_EQ(SpriteCornerIndices(3), (std::vector<std::uint32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
 // One spark with no view and no projection, so that its corners come out where they lie in view
-// space: centre + right x + up y for the corner offsets x, y = -1 or 1.
+// space: centre + right x + up y for the triangle's corner offsets (x, y) = (-1, -1), (3, -1), (-1, 3)
+// around the quad from -1 to 1.
 struct SparkShape {
   const char* what;
   Vec4 position;  // age in w
@@ -86,20 +86,20 @@ const SparkShape kShapes[] = {
      {0, 0.04f}, {-0.02f, 0}, 0.1f, 0, 3.6f},
 };
 
-class ParticleQuadShapeTest : public testing::TestWithParam<SparkShape> {
+class ParticleSpriteShapeTest : public testing::TestWithParam<SparkShape> {
  protected:
   void SetUp() override { ASSERT_TRUE(test::RequireSharedComputeContext()); }
 };
 
-TEST_P(ParticleQuadShapeTest, CornersAroundTheCentreWithTheSparksValues) {
+TEST_P(ParticleSpriteShapeTest, CornersAroundTheCentreWithTheSparksValues) {
   const SparkShape& shape = GetParam();
-  ParticleQuads quads(1);
-  std::unique_ptr<VertexGeometry> geometry = QuadGeometry(1);
+  ParticleSprites sprites(1);
+  std::unique_ptr<VertexGeometry> geometry = SpriteGeometry(1);
   const float4 p = make_float4(shape.position.x, shape.position.y, shape.position.z, shape.position.w);
   const float4 v = make_float4(shape.velocity.x, shape.velocity.y, shape.velocity.z, shape.velocity.w);
-  const BuiltQuads built = Build(quads, Mat4(), Mat4(), {p}, {v}, {0}, *geometry);
+  const BuiltSprites built = Build(sprites, Mat4(), Mat4(), {p}, {v}, {0}, *geometry);
 
-  const float offsets[kCorners][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+  const float offsets[kCorners][2] = {{-1, -1}, {3, -1}, {-1, 3}};
   for (std::uint32_t k = 0; k < kCorners; ++k) {
     SCOPED_TRACE(k);
     const Vec4 corner = AsVec4(built.clip[k]);
@@ -116,51 +116,52 @@ TEST_P(ParticleQuadShapeTest, CornersAroundTheCentreWithTheSparksValues) {
   Detach(*geometry);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sparks, ParticleQuadShapeTest, testing::ValuesIn(kShapes),
+INSTANTIATE_TEST_SUITE_P(Sparks, ParticleSpriteShapeTest, testing::ValuesIn(kShapes),
                          [](const testing::TestParamInfo<SparkShape>& info) {
                            return "Spark" + std::to_string(info.index);
                          });
 
-TEST(ParticleQuadOrderTest, QuadsComeInDrawOrder) {
+TEST(ParticleSpriteOrderTest, SpritesComeInDrawOrder) {
   ASSERT_TRUE(test::RequireSharedComputeContext());
-  ParticleQuads quads(3);
-  std::unique_ptr<VertexGeometry> geometry = QuadGeometry(3);
+  ParticleSprites sprites(3);
+  std::unique_ptr<VertexGeometry> geometry = SpriteGeometry(3);
   const std::vector<float4> positions = {make_float4(1, 0, 0, 1), make_float4(2, 0, 0, 1), make_float4(3, 0, 0, 1)};
   const std::vector<float4> velocities(3, make_float4(0, 0, 0, 1));
-  const BuiltQuads built = Build(quads, Mat4(), Mat4(), positions, velocities, {2, 0, 1}, *geometry);
+  const BuiltSprites built = Build(sprites, Mat4(), Mat4(), positions, velocities, {2, 0, 1}, *geometry);
   const float centres[] = {3, 1, 2};
-  for (int quad = 0; quad < 3; ++quad) {
-    const float4& first = built.clip[quad * kCorners];
-    const float4& last = built.clip[quad * kCorners + 3];
-    EXPECT_FLOAT_EQ((first.x + last.x) / 2, centres[quad]) << "quad " << quad;
+  for (int sprite = 0; sprite < 3; ++sprite) {
+    // Corner 0 lies at the quad's corner (-1, -1), corner 1 three of the quad's half widths right.
+    const float4& first = built.clip[sprite * kCorners];
+    const float4& second = built.clip[sprite * kCorners + 1];
+    EXPECT_FLOAT_EQ((3 * first.x + second.x) / 4, centres[sprite]) << "sprite " << sprite;
   }
   Detach(*geometry);
 }
 
 // The demo's sparks drawn twice from one state of the particle system, as the particle pass
 // draws them (blended over a clear target): as points grown into quads by the geometry program
-// the quads replace (a test fixture), and as the quads the particle step builds.
-class ParticleQuadFramesTest : public testing::Test {
+// the sprites replace (a test fixture), and as the sprites the particle step builds.
+class ParticleSpriteFramesTest : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(test::RequireSharedComputeContext());
     const ProgramInterface& interface = ProgramInterfaceOf("particle");
     test::CaptureConsole([&] {
-      quadProgram = std::make_unique<Shader>("../shader/" + interface.baseName);
-      quadProgram->bindFragmentOutput("out_color");
-      pointProgram = std::make_unique<Shader>(std::string(LUMIVANE_TEST_DATA) + "/particles/geometry_sprites");
+      spriteProgram = std::make_unique<Shader>("../shader/" + interface.baseName);
+      spriteProgram->bindFragmentOutput("out_color");
+      pointProgram = std::make_unique<Shader>(std::string(LUMIVANE_TEST_DATA) + "/particles/points_grown_to_quads");
       pointProgram->bindFragmentOutput("out_color");
     });
-    ASSERT_NE(quadProgram->program(), 0u);
+    ASSERT_NE(spriteProgram->program(), 0u);
     ASSERT_NE(pointProgram->program(), 0u);
     ramp = MakeParticleAgeRamp();
     renderer.loadTransferTexture(ramp);
 
-    quadGeometry = QuadGeometry(kCount);
-    quadGeometry->setShader(quadProgram.get(), 0);
-    quadGeometry->resolveAttributes(0, interface.attributes);
-    quadGeometry->resolveUniforms(0, interface.uniforms);
-    quadGeometry->textures[0] = ramp;
+    spriteGeometry = SpriteGeometry(kCount);
+    spriteGeometry->setShader(spriteProgram.get(), 0);
+    spriteGeometry->resolveAttributes(0, interface.attributes);
+    spriteGeometry->resolveUniforms(0, interface.uniforms);
+    spriteGeometry->textures[0] = ramp;
 
     pointGeometry = std::make_unique<VertexGeometry>(
         std::vector<Vec4>(kCount), std::vector<Vec3>(kCount), std::vector<Vec2>(kCount), std::vector<Vec4>(),
@@ -176,13 +177,13 @@ class ParticleQuadFramesTest : public testing::Test {
 
     system = std::make_unique<ParticleSystemCuda>();
     system->InitParticles(ParticleEmitterBase(), 0.25f, 1.0f);
-    quads = std::make_unique<ParticleQuads>(kCount);
+    sprites = std::make_unique<ParticleSprites>(kCount);
     light.ambient = {0.2f, 0.2f, 0.2f, 1};
   }
 
   void TearDown() override {
     if (pointGeometry) Detach(*pointGeometry);
-    if (quadGeometry) Detach(*quadGeometry);
+    if (spriteGeometry) Detach(*spriteGeometry);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   }
 
@@ -198,10 +199,10 @@ class ParticleQuadFramesTest : public testing::Test {
     constexpr float kDelta = 0.02f;
     for (int frame = 0; frame < frames; ++frame)
       system->StepParticles(89.0f + frame * kDelta, kDelta, camera, *pointGeometry);
-    Build(*quads, camera.view, camera.projection,
+    Build(*sprites, camera.view, camera.projection,
           test::ReadGlBuffer<float4>(pointGeometry->positionBuffer, kCount),
           test::ReadGlBuffer<float4>(pointGeometry->texCoordBuffers.at(0), kCount),
-          test::ReadGlBuffer<unsigned int>(pointGeometry->indexBuffer, kCount), *quadGeometry);
+          test::ReadGlBuffer<unsigned int>(pointGeometry->indexBuffer, kCount), *spriteGeometry);
   }
 
   std::vector<Vec4> Draw(VertexGeometry& geometry) {
@@ -220,10 +221,10 @@ class ParticleQuadFramesTest : public testing::Test {
     return test::ReadTexture2D(target->firstName);
   }
 
-  std::unique_ptr<Shader> quadProgram, pointProgram;
-  std::unique_ptr<VertexGeometry> quadGeometry, pointGeometry;
+  std::unique_ptr<Shader> spriteProgram, pointProgram;
+  std::unique_ptr<VertexGeometry> spriteGeometry, pointGeometry;
   std::unique_ptr<ParticleSystemCuda> system;
-  std::unique_ptr<ParticleQuads> quads;
+  std::unique_ptr<ParticleSprites> sprites;
   TransferTexturePtr ramp;
   RendererOpenGL renderer;
   Camera camera;
@@ -237,15 +238,15 @@ struct FrameCase {
   int frames;
 };
 
-class ParticleQuadFramesCaseTest : public ParticleQuadFramesTest,
+class ParticleSpriteFramesCaseTest : public ParticleSpriteFramesTest,
                                    public testing::WithParamInterface<FrameCase> {};
 
-TEST_P(ParticleQuadFramesCaseTest, QuadsDrawTheFrameTheGeometryProgramDrew) {
+TEST_P(ParticleSpriteFramesCaseTest, SpritesDrawTheFrameTheGeometryProgramDrew) {
   const FrameCase& frameCase = GetParam();
   AimCamera(frameCase.size, frameCase.distance);
   RunFrames(frameCase.frames);
   const std::vector<Vec4> before = Draw(*pointGeometry);
-  const std::vector<Vec4> after = Draw(*quadGeometry);
+  const std::vector<Vec4> after = Draw(*spriteGeometry);
 
   int covered = 0, coverageDiffers = 0;
   float largest = 0;
@@ -255,7 +256,7 @@ TEST_P(ParticleQuadFramesCaseTest, QuadsDrawTheFrameTheGeometryProgramDrew) {
     for (int c = 0; c < 4; ++c) largest = std::max(largest, std::abs(before[p][c] - after[p][c]));
   }
   ASSERT_GT(covered, static_cast<int>(before.size()) / 20) << "the camera sees the sparks";
-  // Corners computed on the CPU may round differently: allow a pixel at a quad's edge in a
+  // Corners computed on the CPU may round differently: allow a pixel at a spark's edge in a
   // thousand, and colours within a quarter of an 8-bit level.
   EXPECT_LE(coverageDiffers, covered / 1000) << "of " << covered << " covered pixels";
   EXPECT_LT(largest, 1.0f / 1024);
@@ -266,7 +267,7 @@ const FrameCase kFrameCases[] = {
     {"the burst spread and the trail", 400, 8, 120},
 };
 
-INSTANTIATE_TEST_SUITE_P(Views, ParticleQuadFramesCaseTest, testing::ValuesIn(kFrameCases),
+INSTANTIATE_TEST_SUITE_P(Views, ParticleSpriteFramesCaseTest, testing::ValuesIn(kFrameCases),
                          [](const testing::TestParamInfo<FrameCase>& info) {
                            return info.index == 0 ? std::string("FirstBurstCloseUp") : std::string("SpreadBurstAndTrail");
                          });

@@ -1,7 +1,8 @@
-#include "particles/ParticleQuads.h"
+#include "particles/ParticleSprites.h"
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 #include "compute/HelperTeam.h"
 #include "scene/VertexGeometry.h"
@@ -18,10 +19,10 @@ constexpr Vec3 kBurstCentre(-0.418f, 0.2845f, -6.458f);
 constexpr float kBurstColourSeconds = 36.0f;
 constexpr float kSparkSize = 0.02f;
 constexpr float kTrailSize = 0.05f;
-// Enough quads a chunk that a helper's wake-up is worth it.
-constexpr std::uint32_t kQuadsPerChunk = 8192;
+// Enough sprites a chunk that a helper's wake-up is worth it.
+constexpr std::uint32_t kSpritesPerChunk = 8192;
 
-constexpr float kCornerOffsets[ParticleQuads::kCornersPerQuad][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+constexpr float kCornerOffsets[ParticleSprites::kCornersPerSprite][2] = {{-1, -1}, {3, -1}, {-1, 3}};
 
 float Clamp01(float x) { return std::min(std::max(x, 0.0f), 1.0f); }
 
@@ -32,9 +33,9 @@ Vec3 RotatedBy(const Mat4& m, const Vec3& v) {
   return m[0].xyz() * v.x + m[1].xyz() * v.y + m[2].xyz() * v.z;
 }
 
-// One particle's four corners, with the arithmetic of the program that grew points into quads.
-void BuildQuad(const Mat4& modelView, const Mat4& projection, const float4& p, const float4& v,
-               float4* clip, float4* values) {
+// One particle's corners, with the arithmetic of the geometry program the sprites replace.
+void BuildSprite(const Mat4& modelView, const Mat4& projection, const float4& p, const float4& v,
+                 float4* clip, float4* values) {
   const Vec3 position(p.x, p.y, p.z);
   const Vec3 velocity(v.x, v.y, v.z);
   const Vec4 centre = modelView * Vec4(position, 1.0f);
@@ -47,13 +48,14 @@ void BuildQuad(const Mat4& modelView, const Mat4& projection, const float4& p, c
   const float burstAge = length(position - kBurstCentre) / std::max(length(velocity), 0.05f);
   const float ramp = Mix(Clamp01(burstAge / kBurstColourSeconds), ageFraction, trail);
 
+  // Small sparks for the burst, larger ones for the emitter's trail and for the youngest.
   const float size = Mix(kSparkSize, kTrailSize, trail) * (2.0f - ageFraction);
   const float speed = std::sqrt(viewVelocity.x * viewVelocity.x + viewVelocity.y * viewVelocity.y);
   const Vec2 along = speed > 1e-4f ? Vec2(viewVelocity.x / speed, viewVelocity.y / speed) : Vec2(1, 0);
   const float stretch = 1.0f + std::min(speed, 1.0f);
   const Vec2 right((along.x * size) * stretch, (along.y * size) * stretch);
   const Vec2 up(-along.y * size, along.x * size);
-  for (std::uint32_t k = 0; k < ParticleQuads::kCornersPerQuad; ++k) {
+  for (std::uint32_t k = 0; k < ParticleSprites::kCornersPerSprite; ++k) {
     const float ox = kCornerOffsets[k][0], oy = kCornerOffsets[k][1];
     const Vec4 corner(centre.x + (right.x * ox + up.x * oy), centre.y + (right.y * ox + up.y * oy), centre.z,
                       centre.w);
@@ -65,47 +67,44 @@ void BuildQuad(const Mat4& modelView, const Mat4& projection, const float4& p, c
 
 }  // namespace
 
-ParticleQuads::ParticleQuads(std::uint32_t quadCount_) : quadCount(quadCount_) {
+ParticleSprites::ParticleSprites(std::uint32_t spriteCount_) : spriteCount(spriteCount_) {
   clipCorners = std::make_unique<CudaArray<float4>>();
   sparkValues = std::make_unique<CudaArray<float4>>();
-  clipCorners->Init(quadCount * kCornersPerQuad, false, true);
-  sparkValues->Init(quadCount * kCornersPerQuad, false, true);
+  clipCorners->Init(spriteCount * kCornersPerSprite, false, true);
+  sparkValues->Init(spriteCount * kCornersPerSprite, false, true);
 }
 
-void ParticleQuads::Begin(const Mat4& modelView, const Mat4& projection) {
+void ParticleSprites::Begin(const Mat4& modelView, const Mat4& projection) {
   modelView_ = modelView;
   projection_ = projection;
   clipCorners->Map();
   sparkValues->Map();
 }
 
-void ParticleQuads::Build(const float4* positions, const float4* velocities, const unsigned int* drawOrder) {
+void ParticleSprites::Build(const float4* positions, const float4* velocities, const unsigned int* drawOrder) {
   float4* clip = clipCorners->devicePtr[0];
   float4* values = sparkValues->devicePtr[0];
-  const std::uint32_t chunks = (quadCount + kQuadsPerChunk - 1) / kQuadsPerChunk;
+  const std::uint32_t chunks = (spriteCount + kSpritesPerChunk - 1) / kSpritesPerChunk;
   HelperTeam::Shared().Share(chunks, [&](std::uint32_t chunk) {
-    const std::uint32_t end = std::min(quadCount, (chunk + 1) * kQuadsPerChunk);
-    for (std::uint32_t quad = chunk * kQuadsPerChunk; quad < end; ++quad) {
-      const unsigned int particle = drawOrder[quad];
-      const std::uint32_t first = quad * kCornersPerQuad;
-      BuildQuad(modelView_, projection_, positions[particle], velocities[particle], clip + first, values + first);
+    const std::uint32_t end = std::min(spriteCount, (chunk + 1) * kSpritesPerChunk);
+    for (std::uint32_t sprite = chunk * kSpritesPerChunk; sprite < end; ++sprite) {
+      const unsigned int particle = drawOrder[sprite];
+      const std::uint32_t first = sprite * kCornersPerSprite;
+      BuildSprite(modelView_, projection_, positions[particle], velocities[particle], clip + first, values + first);
     }
   });
 }
 
-void ParticleQuads::End(VertexGeometry& geometry) {
+void ParticleSprites::End(VertexGeometry& geometry) {
   clipCorners->Unmap();
   sparkValues->Unmap();
   geometry.positionBuffer = clipCorners->bufferId[0];
   geometry.texCoordBuffers[0] = sparkValues->bufferId[0];
 }
 
-std::vector<std::uint32_t> QuadCornerIndices(std::uint32_t quadCount) {
-  static constexpr std::uint32_t kPattern[ParticleQuads::kIndicesPerQuad] = {0, 1, 2, 2, 1, 3};
-  std::vector<std::uint32_t> indices;
-  indices.reserve(std::size_t{quadCount} * ParticleQuads::kIndicesPerQuad);
-  for (std::uint32_t quad = 0; quad < quadCount; ++quad)
-    for (std::uint32_t corner : kPattern) indices.push_back(quad * ParticleQuads::kCornersPerQuad + corner);
+std::vector<std::uint32_t> SpriteCornerIndices(std::uint32_t spriteCount) {
+  std::vector<std::uint32_t> indices(std::size_t{spriteCount} * ParticleSprites::kCornersPerSprite);
+  std::iota(indices.begin(), indices.end(), 0u);
   return indices;
 }
 
