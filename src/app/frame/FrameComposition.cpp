@@ -260,7 +260,10 @@ void RenderFrame() {
     ProfiledStep step("particles");
     BeginParticleStep();
   }
-  if (sceneTime >= kSceneTwoStart) FollowFileCamera(scene.sceneCamera2, scene.sceneCamera2Link, sceneTime - kSceneTwoStart);
+  // Between the particle step's parts: its depth order is made for the view the camera had, its
+  // sprites for this frame's.
+  if (sceneTime >= kSceneTwoStart)
+    FollowFileCamera(scene.sceneCamera2, scene.sceneCamera2Link, sceneTime - kSceneTwoStart);
   if (particles) {
     ProfiledStep step("particles");
     StartParticleStep();

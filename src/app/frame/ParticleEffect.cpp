@@ -95,7 +95,7 @@ void StartParticleStep() {
   effect.thread.Start([system, sprites] {
     system->ComputeStep();
     sprites->Build(system->positions->devicePtr[system->positions->current],
-                 system->velocities->devicePtr[system->velocities->current], system->drawIndices->devicePtr[0]);
+                   system->velocities->devicePtr[system->velocities->current], system->drawIndices->devicePtr[0]);
   });
 }
 
