@@ -9,10 +9,19 @@
 #include <streambuf>
 #include <vector>
 
+#include "app/frame/ParticleEffect.h"
+#include "app/setup/ProgramInterfaces.h"
 #include "compute/Device.h"
+#include "core/FBO.h"
+#include "core/Shader.h"
+#include "particles/ParticleSprites.h"
 #include "particles/ParticleSystemCuda.h"
 #include "particles/PolygonSorter.h"
 #include "scene/Camera.h"
+#include "scene/RenderPass.h"
+#include "scene/RendererOpenGL.h"
+#include "scene/SceneNode.h"
+#include "scene/SemanticCodes.h"
 #include "scene/VertexGeometry.h"
 #include "support/GlTestContext.h"
 
@@ -86,6 +95,102 @@ void BM_ParticleSortByDepth(benchmark::State& state) {
   RunParticleFrames(state, [](ParticleSystemCuda& system) { system.SortByDepth(); });
 }
 BENCHMARK(BM_ParticleSortByDepth)->Unit(benchmark::kMicrosecond);
+
+// The sparks' sprites for one view: their buffers mapped, built over the helper team, unmapped.
+void BM_ParticleSprites(benchmark::State& state) {
+  if (!SharedComputeContext()) return state.SkipWithError("no GL context");
+  const auto system = RunningParticleSystem();
+  SilentStdout silent;
+  for (int frame = 0; frame < 30; ++frame) system->AddParticles(ParticleEmitterPosition(90), {0, 0, 0}, {0.05f, 0, 0.05f}, 0.1f);
+  system->Update();
+  system->SortByDepth();
+  ParticleSprites sprites(system->particleCount);
+  VertexGeometry geometry(std::vector<Vec4>(1), {}, {}, {}, {}, {});
+  Camera camera;
+  camera.setPerspective(45, 1, 0.1f, 100);
+  camera.setLookAt({0, 1, 8}, ParticleEmitterBase(), {0, 1, 0});
+  system->positions->Map();
+  system->velocities->Map();
+  system->drawIndices->Map();
+  for (auto _ : state) {
+    sprites.Begin(camera.view, camera.projection);
+    sprites.Build(system->positions->devicePtr[system->positions->current],
+                system->velocities->devicePtr[system->velocities->current], system->drawIndices->devicePtr[0]);
+    sprites.End(geometry);
+  }
+  system->EndStep();
+  geometry.positionBuffer = 0;
+  geometry.texCoordBuffers[0] = 0;
+  state.SetItemsProcessed(state.iterations() * system->particleCount);
+}
+BENCHMARK(BM_ParticleSprites)->Unit(benchmark::kMicrosecond);
+
+// The particle pass's work on the thread that issues it (llvmpipe's vertex work, clipping and
+// binning; the rasterizing is waited for outside the timing), 800 x 800 as in the demo: 0 draws
+// the points through the geometry program the sprites replaced (a test fixture), 1 the sprites.
+void BM_ParticlePassIssue(benchmark::State& state) {
+  if (!SharedComputeContext()) return state.SkipWithError("no GL context");
+  const bool builtSprites = state.range(0) == 1;
+  const auto system = RunningParticleSystem();
+  SilentStdout silent;
+  Camera camera;
+  camera.setViewport(800, 800);
+  camera.setPerspective(45, 1, 0.1f, 100);
+  camera.setLookAt(ParticleEmitterBase() + Vec3(1, 1, 8), ParticleEmitterBase(), {0, 1, 0});
+  for (int frame = 0; frame < 100; ++frame) system->Advance(90 + frame * 0.02f, 0.02f, camera);
+  system->SortByDepth();
+  const ProgramInterface& interface = ProgramInterfaceOf("particle");
+  Shader program(builtSprites ? "../shader/particle" : std::string(LUMIVANE_TEST_DATA) + "/particles/points_grown_to_quads");
+  program.bindFragmentOutput("out_color");
+  RendererOpenGL renderer;
+  const TransferTexturePtr ramp = MakeParticleAgeRamp();
+  renderer.loadTransferTexture(ramp);
+  const std::uint32_t count = system->particleCount;
+  const std::uint32_t vertices = builtSprites ? count * ParticleSprites::kCornersPerSprite : count;
+  VertexGeometry geometry(std::vector<Vec4>(vertices), {}, {}, {}, {},
+                          builtSprites ? SpriteCornerIndices(count) : std::vector<std::uint32_t>(count));
+  geometry.setShader(&program, 0);
+  geometry.textures[0] = ramp;
+  ParticleSprites sprites(count);
+  system->positions->Map();
+  system->velocities->Map();
+  system->drawIndices->Map();
+  if (builtSprites) {
+    geometry.resolveAttributes(0, interface.attributes);
+    geometry.resolveUniforms(0, interface.uniforms);
+    sprites.Begin(camera.view, camera.projection);
+    sprites.Build(system->positions->devicePtr[system->positions->current],
+                system->velocities->devicePtr[system->velocities->current], system->drawIndices->devicePtr[0]);
+    sprites.End(geometry);
+    system->EndStep();
+  } else {
+    geometry.drawMode = Geometry::kPoints;
+    geometry.resolveAttributes(0, {{"in_position", kAttributePosition}, {"in_velocity", kAttributeTexCoord}});
+    NameMap uniforms = interface.uniforms;
+    uniforms.insert({{"model_matrix", kUniformModel}, {"view_matrix", kUniformView},
+                     {"projection_matrix", kUniformProjection}});
+    geometry.resolveUniforms(0, uniforms);
+    system->FinishStep(geometry);
+  }
+  SceneNode root(&geometry);
+  RenderPass pass;
+  pass.root = &root;
+  pass.camera = &camera;
+  pass.setTarget(std::make_shared<FBO>(800, 800, true, GL_RGBA16F, GL_LINEAR, GL_LINEAR, 0, 1));
+  renderer.clearOnPass = false;
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glEnable(GL_BLEND);
+  for (auto _ : state) {
+    renderer.renderPass(&pass);
+    state.PauseTiming();
+    glFinish();
+    state.ResumeTiming();
+  }
+  glDisable(GL_BLEND);
+  geometry.positionBuffer = geometry.texCoordBuffers[0] = 0;
+  if (!builtSprites) geometry.indexBuffer = 0;
+}
+BENCHMARK(BM_ParticlePassIssue)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A strip of triangles over random vertices in a room-sized box.
 std::unique_ptr<VertexGeometry> RandomMesh(std::uint32_t triangles) {

@@ -11,6 +11,7 @@
 #include "app/setup/ProgramInterfaces.h"
 #include "core/FBO.h"
 #include "core/Shader.h"
+#include "particles/ParticleSprites.h"
 #include "particles/ParticleSystemCuda.h"
 #include "scene/Camera.h"
 #include "scene/Light.h"
@@ -20,7 +21,7 @@
 #include "scene/VertexGeometry.h"
 #include "support/ConsoleCapture.h"
 #include "support/GlReadback.h"
-#include "support/GlTestContext.h"
+#include "support/SharedBuffers.h"
 
 namespace lumivane {
 namespace {
@@ -48,15 +49,7 @@ const Spark kSparks[] = {
     {"trail spark at age 0.75", {0, -0.15f, 3.8f}, 0, true, 0.75f, {0, 0, 1}},
     {"trail spark at its lifetime", {0.2f, -0.15f, 3.8f}, 0, true, 1, {1, 1, 1}},
 };
-
-GLuint UploadBuffer(const std::vector<Vec4>& values) {
-  GLuint buffer = 0;
-  glGenBuffers(1, &buffer);
-  glBindBuffer(GL_ARRAY_BUFFER, buffer);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(values.size() * sizeof(Vec4)), values.data(), GL_STATIC_DRAW);
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
-  return buffer;
-}
+constexpr std::uint32_t kCount = std::size(kSparks);
 
 // The particle program with the demo's interface and age ramp, drawing the sparks above from a
 // camera in front of the emitter's base; the sparks stand between the two, far enough from
@@ -64,7 +57,7 @@ GLuint UploadBuffer(const std::vector<Vec4>& values) {
 class ParticleColourTest : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NE(test::RequireGlContext(), nullptr);
+    ASSERT_TRUE(test::RequireSharedComputeContext());
     const ProgramInterface& interface = ProgramInterfaceOf("particle");
     test::CaptureConsole([&] {
       program = std::make_unique<Shader>("../shader/" + interface.baseName);
@@ -72,49 +65,47 @@ class ParticleColourTest : public testing::Test {
     });
     ASSERT_NE(program->program(), 0u);
 
-    const int count = static_cast<int>(std::size(kSparks));
-    std::vector<std::uint32_t> drawOrder(count);
-    std::iota(drawOrder.begin(), drawOrder.end(), 0u);
-    geometry = std::make_unique<VertexGeometry>(std::vector<Vec4>(count), std::vector<Vec3>(count),
-                                                std::vector<Vec2>(count), std::vector<Vec4>(),
-                                                std::vector<Vec4>(), drawOrder);
-    geometry->drawMode = Geometry::kPoints;
+    geometry = std::make_unique<VertexGeometry>(std::vector<Vec4>(kCount * ParticleSprites::kCornersPerSprite),
+                                                std::vector<Vec3>(), std::vector<Vec2>(), std::vector<Vec4>(),
+                                                std::vector<Vec4>(), SpriteCornerIndices(kCount));
     geometry->setShader(program.get(), 0);
     geometry->resolveAttributes(0, interface.attributes);
     geometry->resolveUniforms(0, interface.uniforms);
     const TransferTexturePtr ramp = MakeParticleAgeRamp();
     renderer.loadTransferTexture(ramp);
     geometry->textures[0] = ramp;
-    InstallSparks();
 
     light.ambient = {0.2f, 0.2f, 0.2f, 1};
     camera.setViewport(kSize, kSize);
     camera.setPerspective(45, 1, 0.1f, 10);
     camera.setLookAt(ParticleEmitterBase() + Vec3(0, 0, 5), ParticleEmitterBase(), {0, 1, 0});
+    InstallSparks();
     root = std::make_unique<SceneNode>(geometry.get());
   }
 
   void TearDown() override {
     geometry->positionBuffer = 0;
     geometry->texCoordBuffers[0] = 0;
-    glDeleteBuffers(2, buffers);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   }
 
-  // Positions carry the age in w, velocities the lifetime, as the particle system's buffers do.
+  // Positions carry the age in w, velocities the lifetime, as the particle system's buffers do;
+  // their sprites are built for the camera's view.
   void InstallSparks() {
-    std::vector<Vec4> positions, velocities;
+    std::vector<float4> positions, velocities;
     for (const Spark& spark : kSparks) {
       const Vec3 at = ParticleEmitterBase() + spark.offset;
-      positions.emplace_back(at.x, at.y, at.z, spark.age);
+      positions.push_back(make_float4(at.x, at.y, at.z, spark.age));
       const Vec3 velocity = spark.trail ? Vec3(0.01f, 0, 0)
                                         : normalize(spark.offset) * (length(spark.offset) / spark.seconds);
-      velocities.emplace_back(velocity.x, velocity.y, velocity.z, 1);
+      velocities.push_back(make_float4(velocity.x, velocity.y, velocity.z, 1));
     }
-    buffers[0] = UploadBuffer(positions);
-    buffers[1] = UploadBuffer(velocities);
-    geometry->positionBuffer = buffers[0];
-    geometry->texCoordBuffers[0] = buffers[1];
+    std::vector<unsigned int> drawOrder(kCount);
+    std::iota(drawOrder.begin(), drawOrder.end(), 0u);
+    sprites = std::make_unique<ParticleSprites>(kCount);
+    sprites->Begin(camera.view, camera.projection);
+    sprites->Build(positions.data(), velocities.data(), drawOrder.data());
+    sprites->End(*geometry);
   }
 
   std::vector<Vec4> Draw() {
@@ -139,7 +130,7 @@ class ParticleColourTest : public testing::Test {
   std::unique_ptr<Shader> program;
   std::unique_ptr<VertexGeometry> geometry;
   std::unique_ptr<SceneNode> root;
-  GLuint buffers[2] = {0, 0};
+  std::unique_ptr<ParticleSprites> sprites;
   RendererOpenGL renderer;
   Camera camera;
   Light light;

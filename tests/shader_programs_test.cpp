@@ -147,27 +147,15 @@ TEST_P(ShaderProgramsTest, OutputsGoToTheirColourNumbers) {
   }
 }
 
-TEST(ShaderProgramsCatalogTest, ParticleProgramIsTheOnlyOneWithAGeometryStage) {
+// The sparks' quads come from the particle step: llvmpipe would run a geometry stage on the one
+// thread that issues the draws.
+TEST(ShaderProgramsCatalogTest, NoProgramHasAGeometryStage) {
   ASSERT_NE(test::RequireGlContext(), nullptr);
   for (const ProgramInterface& program : ProgramInterfaces()) {
     std::unique_ptr<Shader> shader;
     test::CaptureConsole([&] { shader = std::make_unique<Shader>("../shader/" + program.baseName); });
-    EXPECT_EQ(shader->hasGeometry(), program.baseName == "particle") << program.baseName;
+    EXPECT_FALSE(shader->hasGeometry()) << program.baseName;
   }
-}
-
-TEST(ShaderProgramsCatalogTest, ParticleGeometryStageTurnsPointsIntoStripsOfFour) {
-  ASSERT_NE(test::RequireGlContext(), nullptr);
-  std::unique_ptr<Shader> shader;
-  test::CaptureConsole([&] { shader = std::make_unique<Shader>("../shader/particle"); });
-  ASSERT_NE(shader->program(), 0u);
-  GLint input = 0, output = 0, vertices = 0;
-  glGetProgramiv(shader->program(), GL_GEOMETRY_INPUT_TYPE, &input);
-  glGetProgramiv(shader->program(), GL_GEOMETRY_OUTPUT_TYPE, &output);
-  glGetProgramiv(shader->program(), GL_GEOMETRY_VERTICES_OUT, &vertices);
-  EXPECT_EQ(input, GL_POINTS);
-  EXPECT_EQ(output, GL_TRIANGLE_STRIP);
-  EXPECT_EQ(vertices, 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Demo, ShaderProgramsTest, testing::ValuesIn(ProgramInterfaces()),

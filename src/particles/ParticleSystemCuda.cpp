@@ -188,12 +188,16 @@ void ParticleSystemCuda::ComputeStep() {
 }
 
 void ParticleSystemCuda::FinishStep(VertexGeometry& geometry) {
-  positions->Unmap();
-  velocities->Unmap();
-  drawIndices->Unmap();
+  EndStep();
   geometry.positionBuffer = positions->bufferId[positions->current];
   geometry.texCoordBuffers[0] = velocities->bufferId[velocities->current];
   geometry.indexBuffer = drawIndices->bufferId[0];
+}
+
+void ParticleSystemCuda::EndStep() {
+  positions->Unmap();
+  velocities->Unmap();
+  drawIndices->Unmap();
 }
 
 }  // namespace lumivane

@@ -54,6 +54,8 @@ class ParticleSystemCuda {
   void BeginStep(float totalTime, float frameDelta, const Camera& camera);
   void ComputeStep();
   void FinishStep(VertexGeometry& geometry);
+  // FinishStep without installing: the buffers go back to OpenGL.
+  void EndStep();
 
   // What the next frames read: the current particles and the ring cursor (the depth order is
   // made anew every frame), copied out for a later Restore.

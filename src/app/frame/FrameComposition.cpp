@@ -144,7 +144,6 @@ void DrawSceneOne(float sceneTime) {
 void DrawSceneTwo(float sceneTime) {
   SceneObjects& scene = Scene();
   RendererOpenGL& renderer = *scene.renderer;
-  FollowFileCamera(scene.sceneCamera2, scene.sceneCamera2Link, std::max(sceneTime - kSceneTwoStart, 0.0f));
   {
     ProfiledStep step("video");
     AdvanceVideo(static_cast<int>(renderer.deltaTime * 1000.0f));
@@ -276,6 +275,14 @@ void RenderFrame() {
     StartSortingTransparentRoom();
   }
   const bool particles = ParticleEffectExists();
+  if (particles) {
+    ProfiledStep step("particles");
+    BeginParticleStep();
+  }
+  // Between the particle step's parts: its depth order is made for the view the camera had, its
+  // sprites for this frame's.
+  if (sceneTime >= kSceneTwoStart)
+    FollowFileCamera(scene.sceneCamera2, scene.sceneCamera2Link, sceneTime - kSceneTwoStart);
   if (particles) {
     ProfiledStep step("particles");
     StartParticleStep();

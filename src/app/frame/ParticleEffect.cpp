@@ -6,7 +6,9 @@
 #include "app/frame/BackgroundTask.h"
 #include "app/setup/SceneObjects.h"
 #include "app/setup/SetupRecipe.h"
+#include "particles/ParticleSprites.h"
 #include "particles/ParticleSystemCuda.h"
+#include "scene/Camera.h"
 #include "scene/RendererOpenGL.h"
 #include "scene/VertexGeometry.h"
 
@@ -21,6 +23,7 @@ constexpr float kLifetime = 1;
 struct ParticleEffectState {
   std::unique_ptr<VertexGeometry> geometry;
   std::unique_ptr<ParticleSystemCuda> system;
+  std::unique_ptr<ParticleSprites> sprites;
   // The step's computing runs here while the frame draws the scene.
   BackgroundTask thread;
   bool stepBegun = false;
@@ -33,11 +36,12 @@ ParticleEffectState& Effect() {
   return *state;
 }
 
-// Every stream is replaced by the particle system's buffers before the first draw.
+// The sprites' triangles; both streams are replaced by the sprites' buffers before the first draw.
 std::unique_ptr<VertexGeometry> MakeParticleGeometry() {
-  return std::make_unique<VertexGeometry>(std::vector<Vec4>(kParticleCount), std::vector<Vec3>(kParticleCount),
-                                          std::vector<Vec2>(kParticleCount), std::vector<Vec4>(),
-                                          std::vector<Vec4>(), std::vector<uint32_t>(kParticleCount));
+  constexpr int kCorners = kParticleCount * ParticleSprites::kCornersPerSprite;
+  return std::make_unique<VertexGeometry>(std::vector<Vec4>(kCorners), std::vector<Vec3>(), std::vector<Vec2>(),
+                                          std::vector<Vec4>(), std::vector<Vec4>(),
+                                          SpriteCornerIndices(kParticleCount));
 }
 
 }  // namespace
@@ -59,25 +63,40 @@ void CreateParticleEffect() {
   effect.geometry->textures[0] = scene.transferTexture;
   effect.system = std::make_unique<ParticleSystemCuda>();
   effect.system->InitParticles(ParticleEmitterBase(), kCloudRadius, kLifetime);
+  effect.sprites = std::make_unique<ParticleSprites>(kParticleCount);
   UseProgram(*effect.geometry, 0, scene.particle);
-  effect.geometry->drawMode = Geometry::kPoints;
   scene.particleNode->geometry = effect.geometry.get();
 }
 
 void DestroyParticleEffect() {
   Scene().particleNode->geometry = nullptr;
   Effect().geometry.reset();
+  Effect().sprites.reset();
   Effect().system.reset();
 }
 
-void StartParticleStep() {
+void BeginParticleStep() {
   ParticleEffectState& effect = Effect();
   if (!effect.system) return;
   const RendererOpenGL& renderer = *Scene().renderer;
   effect.system->BeginStep(renderer.time, renderer.deltaTime, Scene().sceneCamera2);
   effect.stepBegun = true;
+}
+
+void StartParticleStep() {
+  ParticleEffectState& effect = Effect();
+  if (!effect.stepBegun) return;
+  const Camera& camera = Scene().sceneCamera2;
+  // The model matrix the renderer will give the pass.
+  const Mat4 model = effect.geometry->modelAt(Scene().renderer->time);
+  effect.sprites->Begin(camera.view * model, camera.projection);
   ParticleSystemCuda* system = effect.system.get();
-  effect.thread.Start([system] { system->ComputeStep(); });
+  ParticleSprites* sprites = effect.sprites.get();
+  effect.thread.Start([system, sprites] {
+    system->ComputeStep();
+    sprites->Build(system->positions->devicePtr[system->positions->current],
+                   system->velocities->devicePtr[system->velocities->current], system->drawIndices->devicePtr[0]);
+  });
 }
 
 void FinishParticleStep() {
@@ -85,7 +104,8 @@ void FinishParticleStep() {
   if (!effect.stepBegun) return;
   effect.stepBegun = false;
   effect.thread.Wait();
-  effect.system->FinishStep(*effect.geometry);
+  effect.system->EndStep();
+  effect.sprites->End(*effect.geometry);
 }
 
 void AdvanceParticleEffect() {

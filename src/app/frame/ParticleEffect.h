@@ -10,13 +10,16 @@ namespace lumivane {
 // The particles' colour by age: green at birth, through red and blue, to white.
 TransferTexturePtr MakeParticleAgeRamp();
 
-// The particle effect: its point geometry in `particleNode` and the particle system feeding it.
+// The particle effect: the sparks' sprites in `particleNode` and the particle system feeding them.
 // Absent at start; only the post-effect switches create and destroy it.
 bool ParticleEffectExists();
 void CreateParticleEffect();
 void DestroyParticleEffect();
-// One simulation step for this frame, when the effect exists: begun on the GL thread, computed
-// on a thread of its own, and finished (GL thread) before anything draws the particles.
+// One simulation step for this frame, when the effect exists: begun on the GL thread while the
+// particle camera still has the last frame's view (the depth order is made for it), started
+// once the camera has this frame's view (the sprites are built for it) and computed on a thread
+// of its own, and finished (GL thread) before anything draws the particles.
+void BeginParticleStep();
 void StartParticleStep();
 void FinishParticleStep();
 // The same step without what only a drawing needs (the depth order), for frames not drawn.
