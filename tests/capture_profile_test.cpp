@@ -52,10 +52,13 @@ TEST(CaptureProfileTest, JsonFileHoldsEveryPassOfTheSegment) {
   const std::string json = ReadAll(file);
   EXPECT_NE(json.find("{\"segment\": \"scene 1\", \"frames\": 3,"), std::string::npos) << json;
   // The first frame also renders both cube passes; every frame the bedroom twice and the blur.
+  // Each pass is timed twice: on the GL clock and while the frame thread issues it.
   for (const char* pass : {"{\"name\": \"mainPass1\", \"clock\": \"gpu\", \"calls\": 6,",
                            "{\"name\": \"shadowBlurPass0\", \"clock\": \"gpu\", \"calls\": 3,",
                            "{\"name\": \"figurePass1\", \"clock\": \"gpu\", \"calls\": 3,",
-                           "{\"name\": \"envCubePass1\", \"clock\": \"gpu\", \"calls\": 1,"})
+                           "{\"name\": \"envCubePass1\", \"clock\": \"gpu\", \"calls\": 1,",
+                           "{\"name\": \"mainPass1\", \"clock\": \"issue\", \"calls\": 6,",
+                           "{\"name\": \"envCubePass1\", \"clock\": \"issue\", \"calls\": 1,"})
     EXPECT_NE(json.find(pass), std::string::npos) << pass << " in " << json;
   EXPECT_EQ(json.back(), '\n');
 }

@@ -9,7 +9,21 @@ namespace lumivane {
 
 namespace {
 
-const char* ClockName(ProfileClock clock) { return clock == ProfileClock::Gpu ? "gpu" : "cpu"; }
+const char* ClockName(ProfileClock clock) {
+  switch (clock) {
+    case ProfileClock::Gpu: return "gpu";
+    case ProfileClock::Cpu: return "cpu";
+    case ProfileClock::Issue: return "issue";
+  }
+  return "?";
+}
+
+double PerFrameOn(ProfileClock clock, const std::vector<ProfileEntry>& entries, const SegmentProfile& segment) {
+  double total = 0;
+  for (const ProfileEntry& entry : entries)
+    if (entry.clock == clock) total += entry.totalMilliseconds;
+  return segment.frames > 0 ? total / segment.frames : 0;
+}
 
 double PerFrame(const ProfileEntry& entry, const SegmentProfile& segment) {
   return segment.frames > 0 ? entry.totalMilliseconds / segment.frames : 0;
@@ -68,17 +82,16 @@ bool EndsWith(const std::string& text, const std::string& end) {
 }  // namespace
 
 void PrintProfileTable(const FrameProfile& profile, std::ostream& out) {
-  out << "\npass and step times in milliseconds per frame (gpu: GL timer queries, cpu: the program's clock)\n";
+  out << "\npass and step times in milliseconds per frame (gpu: GL timer queries, cpu: the program's clock,\n"
+         "issue: the frame thread's time in the pass's GL calls)\n";
   for (const SegmentProfile& segment : profile) {
     std::vector<ProfileEntry> entries = segment.entries;
     std::stable_sort(entries.begin(), entries.end(), [](const ProfileEntry& a, const ProfileEntry& b) {
       return a.totalMilliseconds > b.totalMilliseconds;
     });
-    double gpuTotal = 0;
-    for (const ProfileEntry& entry : entries)
-      if (entry.clock == ProfileClock::Gpu) gpuTotal += PerFrame(entry, segment);
     out << segment.segment << " (" << segment.frames << " frames, passes " << std::fixed << std::setprecision(2)
-        << gpuTotal << " ms a frame)\n";
+        << PerFrameOn(ProfileClock::Gpu, entries, segment) << " ms a frame, issued in "
+        << PerFrameOn(ProfileClock::Issue, entries, segment) << ")\n";
     for (const ProfileEntry& entry : entries)
       out << "  " << std::left << std::setw(22) << entry.item << std::right << std::setw(5) << ClockName(entry.clock)
           << std::setw(8) << std::setprecision(2) << static_cast<double>(entry.calls) / segment.frames << " calls"

@@ -7,7 +7,9 @@
 
 namespace lumivane {
 
-enum class ProfileClock { Gpu, Cpu };
+// Gpu: a GL timer query around a pass. Cpu: the program's own step on its clock. Issue: the frame
+// thread's time inside a pass's GL calls, where a software rasterizer shades and bins vertices.
+enum class ProfileClock { Gpu, Cpu, Issue };
 
 // What one pass or simulation step cost over a segment of the demo.
 struct ProfileEntry {

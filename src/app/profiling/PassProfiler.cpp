@@ -11,6 +11,10 @@ namespace {
 
 PassProfiler* stepProfiler = nullptr;
 
+double MillisecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 std::string PassName(const RenderPass& pass) {
   SceneObjects& s = Scene();
   const std::pair<const RenderPass*, const char*> names[] = {
@@ -74,6 +78,7 @@ void PassProfiler::passBegins(const RenderPass& pass) {
   const GLuint query = takeQuery();
   glBeginQuery(GL_TIME_ELAPSED, query);
   pending_.push_back({PassName(pass), query});
+  passStart_ = std::chrono::steady_clock::now();
 }
 
 void PassProfiler::passEnds(const RenderPass&) {
@@ -82,6 +87,7 @@ void PassProfiler::passEnds(const RenderPass&) {
   // A tiling rasterizer runs the end of the query only with the commands queued after it;
   // without a flush the pass would also be charged for the CPU work that follows it.
   glFlush();
+  measured_.push_back({pending_.back().pass, ProfileClock::Issue, MillisecondsSince(passStart_)});
 }
 
 void PassProfiler::stepBegins(const char* name) {
@@ -91,8 +97,7 @@ void PassProfiler::stepBegins(const char* name) {
 
 void PassProfiler::stepEnds() {
   if (!openStep_) return;
-  const auto elapsed = std::chrono::steady_clock::now() - stepStart_;
-  measured_.push_back({openStep_, ProfileClock::Cpu, std::chrono::duration<double, std::milli>(elapsed).count()});
+  measured_.push_back({openStep_, ProfileClock::Cpu, MillisecondsSince(stepStart_)});
   openStep_ = nullptr;
 }
 

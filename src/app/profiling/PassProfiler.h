@@ -11,8 +11,9 @@
 
 namespace lumivane {
 
-// Times every render pass on the GL clock (a GL_TIME_ELAPSED query around each) and the
-// simulation steps of the frame on the CPU clock, and sums both per demo segment. The queries
+// Times every render pass on the GL clock (a GL_TIME_ELAPSED query around each) and on the frame
+// thread's clock while its calls are issued, and the simulation steps of the frame on the CPU
+// clock, and sums them per demo segment. The queries
 // of a frame are read when the frame is finished, after the buffer swap has waited for them.
 class PassProfiler : public PassObserver {
  public:
@@ -49,7 +50,7 @@ class PassProfiler : public PassObserver {
   std::vector<Measured> measured_;
   int openPasses_ = 0;  // a pass drawn inside another is timed as part of it
   const char* openStep_ = nullptr;
-  std::chrono::steady_clock::time_point stepStart_;
+  std::chrono::steady_clock::time_point stepStart_, passStart_;
   FrameProfile profile_;
 };
 
