@@ -256,6 +256,15 @@ TEST(SkinBounds, BoxesPerBoneAndForTheUnweighted) {
   EXPECT_FALSE(SkinBoundsOf({{0, 0, 0, 1}, {1, 1, 1, 1}}, {index}, {one}).known) << "streams shorter than positions";
 }
 
+// The blurs' screen quad fills the map.
+Camera BlurQuadCamera() {
+  Camera camera;
+  camera.setViewport(kMapSize, kMapSize);
+  camera.setOrtho(-1, 1, -1, 1, -20, 20);
+  camera.setLookAt({0, 0, -1}, {0, 0, 0}, {0, 1, 0});
+  return camera;
+}
+
 // One shadow map with its two blurs, as the demo draws it.
 struct ShadowChain {
   ShadowChain(SceneNode& casters, Camera& light, Camera& quadCamera, BuiltProgram& blurProgram)
@@ -312,10 +321,7 @@ struct Move {
 // Frame after frame the caster moves: the map drawn over the areas equals the map drawn whole,
 // and once the casters have been placed the areas are smaller than the map.
 TEST_F(ShadowMapArea, AreasFrameAfterFrameLeaveTheMapAFullDrawingLeaves) {
-  Camera quadCamera;
-  quadCamera.setViewport(kMapSize, kMapSize);
-  quadCamera.setOrtho(-1, 1, -1, 1, -20, 20);
-  quadCamera.setLookAt({0, 0, -1}, {0, 0, 0}, {0, 1, 0});
+  Camera quadCamera = BlurQuadCamera();
   BuiltProgram blurProgram("shadow_blur");
   VertexGeometryPtr caster = makeUnitCube();
   shadow.use(*caster, kShadowPass);
@@ -350,10 +356,7 @@ TEST_F(ShadowMapArea, AreasFrameAfterFrameLeaveTheMapAFullDrawingLeaves) {
 
 // Anything else writing a target, or a blur set up otherwise, makes the next frame draw it whole.
 TEST_F(ShadowMapArea, WholeMapAfterAnythingTheAreasCannotVouchFor) {
-  Camera quadCamera;
-  quadCamera.setViewport(kMapSize, kMapSize);
-  quadCamera.setOrtho(-1, 1, -1, 1, -20, 20);
-  quadCamera.setLookAt({0, 0, -1}, {0, 0, 0}, {0, 1, 0});
+  Camera quadCamera = BlurQuadCamera();
   BuiltProgram blurProgram("shadow_blur");
   VertexGeometryPtr caster = makeUnitCube();
   shadow.use(*caster, kShadowPass);

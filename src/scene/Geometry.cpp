@@ -30,6 +30,17 @@ void ResolveInto(std::vector<LocationMap>& perPass, std::vector<NameMap>& namesP
 
 unsigned RevisionOf(const Shader* shader) { return shader ? shader->revision() : 0; }
 
+void SetFlag(std::vector<bool>& perPass, int passIndex, bool value) {
+  if (passIndex < 0) return;
+  GrowTo(perPass, passIndex);
+  perPass[passIndex] = value;
+}
+
+// Unset for a pass index never set.
+bool FlagAt(const std::vector<bool>& perPass, int passIndex) {
+  return passIndex >= 0 && passIndex < static_cast<int>(perPass.size()) && perPass[passIndex];
+}
+
 }  // namespace
 
 void Geometry::setShader(Shader* shader, int passIndex) {
@@ -48,27 +59,13 @@ Mat4 Geometry::modelAt(float time) const {
   return fbxSource ? placement * fbxSource->animatedSourceTransform(time) : placement * sourceTransform;
 }
 
-void Geometry::setPlacedByCamera(int passIndex, bool placed) {
-  if (passIndex < 0) return;
-  GrowTo(placesByCamera, passIndex);
-  placesByCamera[passIndex] = placed;
-}
+void Geometry::setPlacedByCamera(int passIndex, bool placed) { SetFlag(placesByCamera, passIndex, placed); }
 
-bool Geometry::placedByCamera(int passIndex) const {
-  return passIndex >= 0 && passIndex < static_cast<int>(placesByCamera.size()) &&
-         placesByCamera[passIndex];
-}
+bool Geometry::placedByCamera(int passIndex) const { return FlagAt(placesByCamera, passIndex); }
 
-void Geometry::setPlacedThroughBones(int passIndex, bool placed) {
-  if (passIndex < 0) return;
-  GrowTo(placesThroughBones, passIndex);
-  placesThroughBones[passIndex] = placed;
-}
+void Geometry::setPlacedThroughBones(int passIndex, bool placed) { SetFlag(placesThroughBones, passIndex, placed); }
 
-bool Geometry::placedThroughBones(int passIndex) const {
-  return passIndex >= 0 && passIndex < static_cast<int>(placesThroughBones.size()) &&
-         placesThroughBones[passIndex];
-}
+bool Geometry::placedThroughBones(int passIndex) const { return FlagAt(placesThroughBones, passIndex); }
 
 void Geometry::resolveAttributes(int passIndex, const NameMap& names) {
   if (passIndex < 0) return;
