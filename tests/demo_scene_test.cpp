@@ -103,7 +103,6 @@ TEST_F(DemoSceneTest, SetUpWritesEachGroupInItsOrder) {
       "Create: ../shader/environment",
       "VIDEO:",
       "______________ PARTICLE CUDA________________",
-      "Create: ../shader/draw_depth",
       "____________ INIT TRANSFER TEXTURE ________________ ",
       "Create: ../shader/particle",
       "___________________ DEPTH OF FIELD ___________________ ",
@@ -137,10 +136,9 @@ TEST_F(DemoSceneTest, EveryPassHasARootACameraAndTheLight) {
   const RenderPass* passes[] = {
       &scene.mainPass1,         &scene.mainPass2,         &scene.transparentPass2,  &scene.figurePass1,
       &scene.shadowPass,        &scene.shadowBlurPass0,   &scene.shadowBlurPass1,   &scene.motionBlurPass,
-      &scene.depthCopyPass,     &scene.particlePass,      &scene.dofBlurPass,       &scene.dofCombinePass,
-      &scene.bloomDownPass400,  &scene.bloomDownPass200,  &scene.bloomDownPass100,  &scene.bloomBlurPassH800,
-      &scene.bloomBlurPassH400, &scene.bloomBlurPassH200, &scene.bloomBlurPassH100, &scene.bloomBlurPassV800,
-      &scene.bloomBlurPassV400, &scene.bloomBlurPassV200, &scene.bloomBlurPassV100, &scene.bloomCombinePass,
+      &scene.particlePass,      &scene.dofBlurPass,       &scene.dofCombinePass,
+      &scene.bloomDownPass400,  &scene.bloomDownPass200,  &scene.bloomDownPass100,  &scene.bloomBlurPass800,
+      &scene.bloomBlurPass400,  &scene.bloomBlurPass200,  &scene.bloomBlurPass100,  &scene.bloomCombinePass,
       &scene.envCubePass1,      &scene.envCubePass2,      &scene.envConvertPass,    &scene.fluidBackPass,
       &scene.fluidFrontPass,    &scene.fluidRayPass,      &scene.smokeCompositePass};
   for (const RenderPass* pass : passes) {

@@ -82,10 +82,25 @@ FBO::~FBO() {
   PrintLine("!!DELETE FBO");
   const GLuint depthTextures[] = {depthTexture, secondDepthTexture};
   for (GLuint texture : depthTextures)
-    if (texture != 0) glDeleteTextures(1, &texture);
+    if (texture != 0 && ownsNames) glDeleteTextures(1, &texture);
   const GLuint framebuffers[] = {framebuffer, secondFramebuffer};
   for (GLuint fbo : framebuffers)
     if (fbo != 0) glDeleteFramebuffers(1, &fbo);
+}
+
+FBOPtr FBO::overTexturesOf(const FBO& colour, const FBO& depth) {
+  FBOPtr target(new FBO(kTexture2D, colour.width, colour.height, 1, colour.internalFormat));
+  target->ownsNames = false;
+  target->firstName = colour.firstName;
+  target->depthTexture = depth.depthTexture;
+  target->drawBuffers.push_back(GL_COLOR_ATTACHMENT0);
+  glGenFramebuffers(1, &target->framebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, target->framebuffer);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, target->depthTexture, 0);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target->firstName, 0);
+  reportFramebufferStatus();
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return target;
 }
 
 std::vector<GLuint> FBO::writtenTextures() const {

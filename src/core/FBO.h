@@ -18,6 +18,10 @@ class FBO : public Texture {
       GLenum magFilter, int mipmapMode, int colourTextureCount);
   ~FBO() override;
 
+  // A framebuffer that draws into `colour`'s first texture, depth-tested against `depth`'s depth
+  // texture, owning neither: a pass can test against another pass's depth without a copy of it.
+  static std::shared_ptr<FBO> overTexturesOf(const FBO& colour, const FBO& depth);
+
   // The framebuffer a pass writes: the second when double-buffered and current is non-zero.
   GLuint writtenFramebuffer() const {
     return doubleBuffered && current != 0 ? secondFramebuffer : framebuffer;

@@ -169,9 +169,9 @@ void DrawSceneTwo(float sceneTime) {
   DrawBlendedByColour(scene.transparentPass2);
 }
 
-void DrawBloomBlur(RenderPass& pass, Geometry& quad, Vec2 offset) {
+void DrawBloomBlur(RenderPass& pass, Geometry& quad, float step) {
   SceneObjects& scene = Scene();
-  scene.bloomOffset = offset;
+  scene.bloomOffset = {step, step};
   quad.resolveCustomUniforms(0);
   scene.renderer->renderPass(&pass);
 }
@@ -179,13 +179,10 @@ void DrawBloomBlur(RenderPass& pass, Geometry& quad, Vec2 offset) {
 void DrawParticleChain() {
   SceneObjects& scene = Scene();
   RendererOpenGL& renderer = *scene.renderer;
-  glEnable(GL_DEPTH_TEST);
   renderer.disableCulling();
+  // With depth writes off the pass's clear leaves the scene's depth, which its sparks are tested
+  // against, and clears only their colour.
   renderer.clearOnPass = true;
-  renderer.renderPass(&scene.depthCopyPass);
-  renderer.checkErrors();
-
-  renderer.clearOnPass = false;
   glDepthMask(GL_FALSE);
   glEnable(GL_DEPTH_TEST);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -201,15 +198,11 @@ void DrawParticleChain() {
   renderer.renderPass(&scene.bloomDownPass200);
   renderer.renderPass(&scene.bloomDownPass100);
 
-  // One offset vector is shared by all blur quads; each write keeps the other component.
-  DrawBloomBlur(scene.bloomBlurPassH800, *scene.bloomBlurH800, {0.0015f, 0});
-  DrawBloomBlur(scene.bloomBlurPassH400, *scene.bloomBlurH400, {0.003f, scene.bloomOffset.y});
-  DrawBloomBlur(scene.bloomBlurPassH200, *scene.bloomBlurH200, {0.006f, scene.bloomOffset.y});
-  DrawBloomBlur(scene.bloomBlurPassH100, *scene.bloomBlurH100, {0.012f, scene.bloomOffset.y});
-  DrawBloomBlur(scene.bloomBlurPassV800, *scene.bloomBlurV800, {0, 0.0015f});
-  DrawBloomBlur(scene.bloomBlurPassV400, *scene.bloomBlurV400, {scene.bloomOffset.x, 0.003f});
-  DrawBloomBlur(scene.bloomBlurPassV200, *scene.bloomBlurV200, {scene.bloomOffset.x, 0.006f});
-  DrawBloomBlur(scene.bloomBlurPassV100, *scene.bloomBlurV100, {scene.bloomOffset.x, 0.012f});
+  // The same step in texels, 1.2, at every level.
+  DrawBloomBlur(scene.bloomBlurPass800, *scene.bloomBlur800, 0.0015f);
+  DrawBloomBlur(scene.bloomBlurPass400, *scene.bloomBlur400, 0.003f);
+  DrawBloomBlur(scene.bloomBlurPass200, *scene.bloomBlur200, 0.006f);
+  DrawBloomBlur(scene.bloomBlurPass100, *scene.bloomBlur100, 0.012f);
   renderer.renderPass(&scene.bloomCombinePass);
 }
 

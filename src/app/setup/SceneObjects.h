@@ -52,13 +52,16 @@ struct SceneObjects {
 
   // Render targets.
   FBOPtr fboScene, fboBloom800, fboBloom400, fboBloom200, fboBloom100;
-  FBOPtr fboBloomTmp800, fboBloomTmp400, fboBloomTmp200, fboBloomTmp100;
+  // Each bloom level blurred, as the combine reads it.
+  FBOPtr fboBloomBlurred800, fboBloomBlurred400, fboBloomBlurred200, fboBloomBlurred100;
   FBOPtr fboMotionBlur, fboShadow, fboDofBlur;
   FBOPtr fboShadowUnblurred;  // the shadow pass's moments, read by the first blur
   FBOCubeMapPtr cubeScene, cubeConverted;
   FBOPtr fboFrontCube, fboBackCube;
   // The smoke's rays at half the frame's size: their light, and how far from the camera they end.
   FBOPtr fboSmokeRays;
+  // The particle pass's target: fboBloom800's colour over fboScene's depth.
+  FBOPtr fboParticles;
 
   // Cameras and the light.
   Camera sceneCamera1, sceneCamera2, lightCamera, shadowBlurCamera;
@@ -70,7 +73,7 @@ struct SceneObjects {
 
   // Programs (the default program is the entry point's; `defaultProgram` points to it).
   Program defaultProgram, lightmap, lightmapReflected, passTexture, shadow, shadowBlur, skeletonMotion, shadowSkeleton,
-      parallax, transparency, motionBlur, debugShading, environment, drawDepth, particle,
+      parallax, transparency, motionBlur, debugShading, environment, particle,
       depthOfFieldBlur, depthOfField, bloomDownsample, bloomCombine, envNormal, colour, rayCasting,
       smokeComposite;
 
@@ -87,7 +90,7 @@ struct SceneObjects {
   Geometry* conversionCube = nullptr;
   Geometry* fluidBox = nullptr;
   Geometry* rayCastingCube = nullptr;
-  TexturePtr sceneDepthTexture, motionBlurVelocity, volumeTexture;
+  TexturePtr motionBlurVelocity, volumeTexture;
   // The frame's depth as the smoke's rays find it, copied just before they are cast.
   DepthCopyPtr smokeSceneDepth;
   TransferTexturePtr transferTexture;
@@ -99,11 +102,10 @@ struct SceneObjects {
   // Where the smoke's rays can meet visible smoke, in volume coordinates: the whole volume until
   // a density is exported.
   VolumeBox smokeReach{Vec3(0, 0, 0), Vec3(1, 1, 1)};
-  Vec2 bloomOffset{0.003f, 0};
+  Vec2 bloomOffset{0.003f, 0.003f};
 
   // Bloom blur quads, whose offset is re-resolved before each blur pass.
-  Geometry *bloomBlurH800 = nullptr, *bloomBlurH400 = nullptr, *bloomBlurH200 = nullptr, *bloomBlurH100 = nullptr;
-  Geometry *bloomBlurV800 = nullptr, *bloomBlurV400 = nullptr, *bloomBlurV200 = nullptr, *bloomBlurV100 = nullptr;
+  Geometry *bloomBlur800 = nullptr, *bloomBlur400 = nullptr, *bloomBlur200 = nullptr, *bloomBlur100 = nullptr;
 
   // Scene roots and special nodes.
   SceneNode *rootScene1 = nullptr, *rootScene2 = nullptr, *rootShadowCasters = nullptr, *rootTransparent = nullptr;
@@ -115,11 +117,10 @@ struct SceneObjects {
 
   // Render passes.
   RenderPass mainPass1, mainPass2, transparentPass2, figurePass1, shadowPass;
-  RenderPass shadowBlurPass0, shadowBlurPass1, motionBlurPass, depthCopyPass, particlePass;
+  RenderPass shadowBlurPass0, shadowBlurPass1, motionBlurPass, particlePass;
   RenderPass dofBlurPass, dofCombinePass;
   RenderPass bloomDownPass400, bloomDownPass200, bloomDownPass100;
-  RenderPass bloomBlurPassH800, bloomBlurPassH400, bloomBlurPassH200, bloomBlurPassH100;
-  RenderPass bloomBlurPassV800, bloomBlurPassV400, bloomBlurPassV200, bloomBlurPassV100;
+  RenderPass bloomBlurPass800, bloomBlurPass400, bloomBlurPass200, bloomBlurPass100;
   RenderPass bloomCombinePass;
   RenderPass envCubePass1, envCubePass2, envConvertPass;
   RenderPass fluidBackPass, fluidFrontPass, fluidRayPass, smokeCompositePass;

@@ -33,32 +33,23 @@ void SetUpBloom() {
   Geometry* copy400 = TextureQuad(scene.fboBloom400, scene.passTexture);
   Geometry* copy200 = TextureQuad(scene.fboBloom200, scene.passTexture);
 
-  scene.bloomOffset = {0.003f, 0};
-  scene.bloomBlurH800 = BlurQuad(scene.fboBloom800);
-  scene.bloomBlurH400 = BlurQuad(scene.fboBloom400);
-  scene.bloomBlurH200 = BlurQuad(scene.fboBloom200);
-  scene.bloomBlurH100 = BlurQuad(scene.fboBloom100);
-  scene.bloomBlurV800 = BlurQuad(scene.fboBloomTmp800);
-  scene.bloomBlurV400 = BlurQuad(scene.fboBloomTmp400);
-  scene.bloomBlurV200 = BlurQuad(scene.fboBloomTmp200);
-  scene.bloomBlurV100 = BlurQuad(scene.fboBloomTmp100);
+  scene.bloomBlur800 = BlurQuad(scene.fboBloom800);
+  scene.bloomBlur400 = BlurQuad(scene.fboBloom400);
+  scene.bloomBlur200 = BlurQuad(scene.fboBloom200);
+  scene.bloomBlur100 = BlurQuad(scene.fboBloom100);
 
   Geometry& combine = *NewScreenQuad();
-  combine.textures = {{0, scene.fboBloom800}, {1, scene.fboBloom400}, {2, scene.fboBloom200},
-                      {3, scene.fboBloom100}, {4, scene.fboScene}};
+  combine.textures = {{0, scene.fboBloomBlurred800}, {1, scene.fboBloomBlurred400}, {2, scene.fboBloomBlurred200},
+                      {3, scene.fboBloomBlurred100}, {4, scene.fboScene}};
   UseProgram(combine, 0, scene.bloomCombine);
 
   SetUpPass(scene.bloomDownPass400, 0, NewNode(copy800), scene.screenCamera400, scene.fboBloom400);
   SetUpPass(scene.bloomDownPass200, 0, NewNode(copy400), scene.screenCamera200, scene.fboBloom200);
   SetUpPass(scene.bloomDownPass100, 0, NewNode(copy200), scene.screenCamera100, scene.fboBloom100);
-  SetUpPass(scene.bloomBlurPassH800, 0, NewNode(scene.bloomBlurH800), scene.screenCamera, scene.fboBloomTmp800);
-  SetUpPass(scene.bloomBlurPassH400, 0, NewNode(scene.bloomBlurH400), scene.screenCamera400, scene.fboBloomTmp400);
-  SetUpPass(scene.bloomBlurPassH200, 0, NewNode(scene.bloomBlurH200), scene.screenCamera200, scene.fboBloomTmp200);
-  SetUpPass(scene.bloomBlurPassH100, 0, NewNode(scene.bloomBlurH100), scene.screenCamera100, scene.fboBloomTmp100);
-  SetUpPass(scene.bloomBlurPassV800, 0, NewNode(scene.bloomBlurV800), scene.screenCamera, scene.fboBloom800);
-  SetUpPass(scene.bloomBlurPassV400, 0, NewNode(scene.bloomBlurV400), scene.screenCamera400, scene.fboBloom400);
-  SetUpPass(scene.bloomBlurPassV200, 0, NewNode(scene.bloomBlurV200), scene.screenCamera200, scene.fboBloom200);
-  SetUpPass(scene.bloomBlurPassV100, 0, NewNode(scene.bloomBlurV100), scene.screenCamera100, scene.fboBloom100);
+  SetUpPass(scene.bloomBlurPass800, 0, NewNode(scene.bloomBlur800), scene.screenCamera, scene.fboBloomBlurred800);
+  SetUpPass(scene.bloomBlurPass400, 0, NewNode(scene.bloomBlur400), scene.screenCamera400, scene.fboBloomBlurred400);
+  SetUpPass(scene.bloomBlurPass200, 0, NewNode(scene.bloomBlur200), scene.screenCamera200, scene.fboBloomBlurred200);
+  SetUpPass(scene.bloomBlurPass100, 0, NewNode(scene.bloomBlur100), scene.screenCamera100, scene.fboBloomBlurred100);
   SetUpPass(scene.bloomCombinePass, 0, NewNode(&combine), scene.screenCamera);
 }
 

@@ -10,15 +10,6 @@ namespace lumivane {
 void SetUpParticles() {
   SceneObjects& scene = Scene();
   PrintLine("______________ PARTICLE CUDA________________");
-  scene.drawDepth = BuildProgram("draw_depth");
-
-  scene.sceneDepthTexture = wrapTexture(kTexture2D, scene.fboScene->depthTexture);
-  Geometry& depthQuad = *NewScreenQuad();
-  depthQuad.textures[0] = scene.sceneDepthTexture;
-  UseProgram(depthQuad, 0, scene.drawDepth);
-  SetUpPass(scene.depthCopyPass, 0, NewNode(&depthQuad), scene.screenCamera);
-  CheckSetupErrors();
-
   PrintLine("____________ INIT TRANSFER TEXTURE ________________ ");
   scene.transferTexture = MakeParticleAgeRamp();
   scene.renderer->loadTransferTexture(scene.transferTexture);
@@ -26,8 +17,9 @@ void SetUpParticles() {
   scene.particle = BuildProgram("particle");
 
   scene.particleNode = NewNode(scene.box);
-  SetUpPass(scene.particlePass, 0, scene.particleNode, scene.sceneCamera2, scene.fboBloom800);
-  scene.depthCopyPass.addTarget(scene.fboBloom800);
+  // The sparks are tested against the scene's own depth, which they leave as it is.
+  scene.fboParticles = FBO::overTexturesOf(*scene.fboBloom800, *scene.fboScene);
+  SetUpPass(scene.particlePass, 0, scene.particleNode, scene.sceneCamera2, scene.fboParticles);
 }
 
 }  // namespace lumivane

@@ -32,10 +32,10 @@ void CreateRendererAndTargets() {
   scene.fboBloom400 = Target(400, GL_RGBA8, GL_LINEAR);
   scene.fboBloom200 = Target(200, GL_RGBA8, GL_LINEAR);
   scene.fboBloom100 = Target(100, GL_RGBA8, GL_LINEAR);
-  scene.fboBloomTmp800 = Target(800, GL_RGBA8, GL_NEAREST);
-  scene.fboBloomTmp400 = Target(400, GL_RGBA8, GL_LINEAR);
-  scene.fboBloomTmp200 = Target(200, GL_RGBA8, GL_LINEAR);
-  scene.fboBloomTmp100 = Target(100, GL_RGBA8, GL_LINEAR);
+  scene.fboBloomBlurred800 = Target(800, GL_RGBA8, GL_NEAREST);
+  scene.fboBloomBlurred400 = Target(400, GL_RGBA8, GL_LINEAR);
+  scene.fboBloomBlurred200 = Target(200, GL_RGBA8, GL_LINEAR);
+  scene.fboBloomBlurred100 = Target(100, GL_RGBA8, GL_LINEAR);
   scene.fboMotionBlur = Target(800, GL_RGBA16F, GL_LINEAR, 2);
   // The shadow map holds two moments, and every reader fetches level-0 texels: two float
   // channels and no mipmaps give the same values at a fraction of the writes.
