@@ -1,13 +1,16 @@
 #version 330 core
 // Diffuse texture times the baked light map, darkened where the variance shadow map says the
 // light is blocked, plus a Blinn-Phong highlight. Alpha carries the eye distance for the
-// depth of field; the second output is the screen-space velocity for motion blur.
+// depth of field; the second output is the screen-space velocity for motion blur (none where
+// WITHOUT_VELOCITY is defined, for targets without a velocity image).
 in vec3 worldPosition;
 in vec3 worldNormal;
 in vec2 texCoord;
 in vec4 lightClip;
+#ifndef WITHOUT_VELOCITY
 in vec4 currentClip;
 in vec4 previousClip;
+#endif
 in float eyeDistance;
 in vec3 eyeWorld;
 
@@ -24,7 +27,9 @@ uniform vec3 lightPosition;
 uniform float specular;
 
 out vec4 out_color;
+#ifndef WITHOUT_VELOCITY
 out vec4 out_motionblur;
+#endif
 
 const float kLightFar = 250.0;
 
@@ -59,9 +64,11 @@ float visibility(vec4 clip) {
   return smoothstep(0.3, 1.0, bound);
 }
 
+#ifndef WITHOUT_VELOCITY
 vec2 screenVelocity() {
   return (currentClip.xy / currentClip.w - previousClip.xy / previousClip.w) * 0.5;
 }
+#endif
 
 void main() {
   vec3 albedo = hasImage(tex0) ? texture(tex0, texCoord).rgb : materialDiffuseColor.rgb;
@@ -78,5 +85,7 @@ void main() {
   vec3 shine = lightSpecularColor.rgb * materialSpecularColor.rgb * highlight * lit * 0.35;
 
   out_color = vec4(albedo * irradiance + shine, eyeDistance);
+#ifndef WITHOUT_VELOCITY
   out_motionblur = vec4(screenVelocity(), 0.0, 1.0);
+#endif
 }

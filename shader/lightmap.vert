@@ -1,7 +1,7 @@
 #version 330 core
 // Static surfaces of both rooms and the video screen (the skinned figures share the fragment
 // stage): world-space lighting inputs, the light-space position for the shadow map and both
-// clip positions for the velocity image.
+// clip positions for the velocity image (left out where WITHOUT_VELOCITY is defined).
 in vec4 in_position;
 in vec4 in_texCoord;
 in vec3 in_normal;
@@ -18,8 +18,10 @@ out vec3 worldPosition;
 out vec3 worldNormal;
 out vec2 texCoord;
 out vec4 lightClip;
+#ifndef WITHOUT_VELOCITY
 out vec4 currentClip;
 out vec4 previousClip;
+#endif
 out float eyeDistance;
 out vec3 eyeWorld;
 
@@ -32,7 +34,9 @@ void main() {
   lightClip = mvlight_matrix * in_position;
   eyeDistance = -view.z;
   eyeWorld = -transpose(mat3(viewingMatrix)) * viewingMatrix[3].xyz;
-  currentClip = projectionMatrix * view;
+  gl_Position = projectionMatrix * view;
+#ifndef WITHOUT_VELOCITY
+  currentClip = gl_Position;
   previousClip = oldProjectionMatrix * oldViewingMatrix * oldModelMatrix * in_position;
-  gl_Position = currentClip;
+#endif
 }

@@ -1,6 +1,7 @@
 #version 330 core
 // The skinned figures: four-bone skinning with this frame's and the previous frame's palette,
-// so the velocity image sees the limbs move, not just the camera.
+// so the velocity image sees the limbs move, not just the camera (no previous palette or
+// velocity where WITHOUT_VELOCITY is defined).
 in vec4 in_position;
 in vec4 in_texCoord;
 in vec3 in_normal;
@@ -21,8 +22,10 @@ out vec3 worldPosition;
 out vec3 worldNormal;
 out vec2 texCoord;
 out vec4 lightClip;
+#ifndef WITHOUT_VELOCITY
 out vec4 currentClip;
 out vec4 previousClip;
+#endif
 out float eyeDistance;
 out vec3 eyeWorld;
 
@@ -38,7 +41,6 @@ mat4 blend(mat4 b0, mat4 b1, mat4 b2, mat4 b3) {
 void main() {
   ivec4 bone = ivec4(in_BoneIndices);
   mat4 skin = blend(Bones[bone.x], Bones[bone.y], Bones[bone.z], Bones[bone.w]);
-  mat4 oldSkin = blend(oldBones[bone.x], oldBones[bone.y], oldBones[bone.z], oldBones[bone.w]);
   vec4 position = skin * in_position;
 
   vec4 world = modelMatrix * position;
@@ -49,7 +51,10 @@ void main() {
   lightClip = mvlight_matrix * position;
   eyeDistance = -view.z;
   eyeWorld = -transpose(mat3(viewingMatrix)) * viewingMatrix[3].xyz;
-  currentClip = projectionMatrix * view;
+  gl_Position = projectionMatrix * view;
+#ifndef WITHOUT_VELOCITY
+  currentClip = gl_Position;
+  mat4 oldSkin = blend(oldBones[bone.x], oldBones[bone.y], oldBones[bone.z], oldBones[bone.w]);
   previousClip = oldProjectionMatrix * oldViewingMatrix * oldModelMatrix * (oldSkin * in_position);
-  gl_Position = currentClip;
+#endif
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -152,7 +153,8 @@ TEST_F(DemoSceneTest, EveryPassHasARootACameraAndTheLight) {
 }
 
 // Every geometry of scene 2 in its reflection: the light-mapped ones with the program that leaves
-// out shadow, highlight and velocity, the others with their own program.
+// out shadow, highlight and velocity, the figures with theirs without velocity, the others with
+// their own program.
 void ExpectReflectionPrograms(const SceneNode* node, std::set<const Shader*>& seen) {
   if (!node || !node->geometry) return;
   SceneObjects& scene = Scene();
@@ -160,7 +162,12 @@ void ExpectReflectionPrograms(const SceneNode* node, std::set<const Shader*>& se
   const Shader* own = geometry.shaderFor(0);
   const Shader* reflected = geometry.shaderFor(kReflectionPassIndex);
   EXPECT_NE(reflected, nullptr);
-  EXPECT_EQ(reflected, own == scene.lightmap.shader ? scene.lightmapReflected.shader : own);
+  const Shader* expected = own;
+  if (own == scene.lightmap.shader || own == scene.lightmapWithoutVelocity.shader)
+    expected = scene.lightmapReflected.shader;
+  else if (own == scene.skeletonMotion.shader || own == scene.skeletonMotionWithoutVelocity.shader)
+    expected = scene.skeletonMotionWithoutVelocity.shader;
+  EXPECT_EQ(reflected, expected);
   seen.insert(reflected);
   for (const SceneNode* child : node->children) ExpectReflectionPrograms(child, seen);
 }
@@ -172,7 +179,16 @@ TEST_F(DemoSceneTest, TheSphereReflectsSceneTwoWithTheReflectionPrograms) {
   std::set<const Shader*> seen;
   ExpectReflectionPrograms(scene.rootScene2, seen);
   EXPECT_EQ(seen.count(scene.lightmapReflected.shader), 1u);
+  EXPECT_EQ(seen.count(scene.skeletonMotionWithoutVelocity.shader), 1u);
   EXPECT_EQ(seen.count(scene.lightmap.shader), 0u);
+  EXPECT_EQ(seen.count(scene.skeletonMotion.shader), 0u);
+}
+
+// How many of the tree's geometries the main passes draw with each program.
+void CountMainPrograms(const SceneNode* node, std::map<const Shader*, int>& counts) {
+  if (!node || !node->geometry) return;
+  ++counts[node->geometry->shaderFor(0)];
+  for (const SceneNode* child : node->children) CountMainPrograms(child, counts);
 }
 
 // What the three main passes (and the glass figure that goes with them) draw into.
@@ -200,6 +216,39 @@ TEST_F(DemoSceneTest, EachSwitchSetsItsModeAndTheMainTargets) {
     test::CaptureConsole(c.action);
     EXPECT_EQ(PostEffects().postEffectMode, c.mode) << c.name;
     for (const FBOPtr& target : MainTargets()) EXPECT_EQ(target, c.target) << c.name;
+  }
+}
+
+// Only a target with a velocity image gets the surfaces that write one; the others draw the same
+// colour with the variants that leave it out.
+TEST_F(DemoSceneTest, OnlyMotionBlurDrawsTheSurfacesWithTheirVelocity) {
+  SceneObjects& scene = Scene();
+  const Program* velocityPrograms[] = {&scene.lightmap, &scene.skeletonMotion};
+  const Program* variants[] = {&scene.lightmapWithoutVelocity, &scene.skeletonMotionWithoutVelocity};
+  for (const Program* program : variants) {
+    ASSERT_TRUE(program->shader->linked());
+    EXPECT_EQ(glGetFragDataLocation(program->shader->program(), "out_motionblur"), -1);
+  }
+  struct Case {
+    const char* name;
+    void (*action)();
+    bool velocity;
+  };
+  const Case cases[] = {{"motion blur", DrawMotionBlur, true},
+                        {"none", ClearPostEffect, false},
+                        {"motion blur again", DrawMotionBlur, true},
+                        {"depth of field", DrawDOF, false}};
+  for (const Case& c : cases) {
+    test::CaptureConsole(c.action);
+    std::map<const Shader*, int> counts;
+    CountMainPrograms(scene.rootScene1, counts);
+    CountMainPrograms(scene.rootScene2, counts);
+    for (int k = 0; k < 2; ++k) {
+      const Program* drawn = c.velocity ? velocityPrograms[k] : variants[k];
+      const Program* left = c.velocity ? variants[k] : velocityPrograms[k];
+      EXPECT_GT(counts[drawn->shader], 0) << c.name;
+      EXPECT_EQ(counts[left->shader], 0) << c.name;
+    }
   }
 }
 

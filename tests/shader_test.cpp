@@ -157,6 +157,27 @@ TEST_F(ShaderTest, BindFragmentOutputsGivesColourNumbersZeroAndOne) {
   }
 }
 
+// The defines follow each stage's #version line, and a rebuild keeps them.
+TEST_F(ShaderTest, DefinesBuildAVariantOfTheSameFiles) {
+  std::unique_ptr<Shader> variant;
+  test::CaptureConsole([&] { variant = std::make_unique<Shader>(ShaderFixturePath("two_outputs"), Lines{"ONE_OUTPUT"}); });
+  for (const bool rebuilt : {false, true}) {
+    SCOPED_TRACE(rebuilt ? "rebuilt" : "built");
+    if (rebuilt) {
+      bool replaced = false;
+      test::CaptureConsole([&] { replaced = variant->rebuild(); });
+      ASSERT_TRUE(replaced);
+    }
+    variant->bindFragmentOutput("out_color");
+    ASSERT_TRUE(variant->linked());
+    EXPECT_EQ(glGetFragDataLocation(variant->program(), "out_color"), 0);
+    EXPECT_EQ(glGetFragDataLocation(variant->program(), "out_motionblur"), -1);
+  }
+  BuiltShader plain = Build("two_outputs");
+  plain.shader->bindFragmentOutputs("out_color", "out_motionblur");
+  EXPECT_EQ(glGetFragDataLocation(plain.shader->program(), "out_motionblur"), 1);
+}
+
 TEST_F(ShaderTest, BindFragmentOutputRelinksTheSameProgram) {
   BuiltShader built = Build("two_outputs");
   const GLuint program = built.shader->program();

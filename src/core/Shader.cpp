@@ -62,9 +62,22 @@ bool CompileReported(const std::string& source, GLenum type, const char* stageNa
   return true;
 }
 
+// The source with a "#define" line for each name after its #version line, or first without one.
+std::string WithDefines(std::string source, const std::vector<std::string>& defines) {
+  if (defines.empty()) return source;
+  std::string lines;
+  for (const std::string& define : defines) lines += "#define " + define + "\n";
+  const bool versioned = source.rfind("#version", 0) == 0;
+  const size_t lineEnd = source.find('\n');
+  const size_t at = !versioned ? 0 : lineEnd == std::string::npos ? source.size() : lineEnd + 1;
+  if (versioned && lineEnd == std::string::npos) lines.insert(0, "\n");
+  return source.insert(at, lines);
+}
+
 }  // namespace
 
-Shader::Shader(std::string name) : name_(std::move(name)) {
+Shader::Shader(std::string name, std::vector<std::string> defines)
+    : name_(std::move(name)), defines_(std::move(defines)) {
   PrintLine("Create: ", name_);
   Sources sources;
   if (readSources(sources)) build(sources);
@@ -83,13 +96,13 @@ bool Shader::readSources(Sources& sources) {
     PrintError("Vertex shader file ", name_, ".vert does not exist.");
     return false;
   }
-  sources.vertex = std::move(*vertex);
+  sources.vertex = WithDefines(std::move(*vertex), defines_);
   PrintLine("Vertex Shader founded");
 
   std::optional<std::string> geometry = ReadWholeFile(name_ + ".geom");
   hasGeometry_ = geometry.has_value();
   if (hasGeometry_) {
-    sources.geometry = std::move(*geometry);
+    sources.geometry = WithDefines(std::move(*geometry), defines_);
     PrintLine("Geometry Shader founded");
   } else {
     PrintError("Geometry shader file ", name_, ".geom does not exist.");
@@ -100,7 +113,7 @@ bool Shader::readSources(Sources& sources) {
     PrintError("Fragment shader file ", name_, ".frag does not exist.");
     return false;
   }
-  sources.fragment = std::move(*fragment);
+  sources.fragment = WithDefines(std::move(*fragment), defines_);
   PrintLine("Fragment Shader founded");
   return true;
 }
@@ -210,7 +223,7 @@ void Shader::swapPrograms(Shader& other) {
 }
 
 bool Shader::rebuild() {
-  Shader candidate(name_);
+  Shader candidate(name_, defines_);
   if (candidate.linked()) candidate.takeBindingsOf(*this);
   if (!candidate.linked()) {
     PrintError("The program ", PrintableText(name_), " keeps its previous build.");

@@ -12,7 +12,9 @@ namespace lumivane {
 // reported on the console; a missing file or a GLSL error leaves program() 0 and never throws.
 class Shader {
  public:
-  explicit Shader(std::string name);
+  // Each of `defines` becomes a "#define" line after every stage's #version line: one set of
+  // files can build variants of a program.
+  explicit Shader(std::string name, std::vector<std::string> defines = {});
   ~Shader();
   Shader(const Shader&) = delete;
   Shader& operator=(const Shader&) = delete;
@@ -50,6 +52,7 @@ class Shader {
   void swapPrograms(Shader& other);
 
   std::string name_;
+  std::vector<std::string> defines_;
   bool linked_ = false;
   GLuint vertexShader_ = 0;
   GLuint geometryShader_ = 0;

@@ -2,6 +2,7 @@
 
 #include "app/frame/ParticleEffect.h"
 #include "app/setup/SceneObjects.h"
+#include "app/setup/VelocityPrograms.h"
 #include "app/frame/Smoke.h"
 #include "core/Console.h"
 
@@ -13,6 +14,7 @@ namespace {
 // chain drawing over the window would wipe it out.
 void SetMainTargets(const FBOPtr& target) {
   SceneObjects& scene = Scene();
+  UseVelocityPrograms(target && target->drawBuffers.size() > 1);
   for (RenderPass* pass : {&scene.mainPass2, &scene.mainPass1, &scene.transparentPass2, &scene.figurePass1}) {
     if (target)
       pass->setTarget(target);

@@ -76,6 +76,8 @@ struct SceneObjects {
       parallax, transparency, motionBlur, debugShading, environment, particle,
       depthOfFieldBlur, depthOfField, bloomDownsample, bloomCombine, envNormal, colour, rayCasting,
       smokeComposite;
+  // lightmap and skeleton_motion without their velocity output, for targets without a velocity image.
+  Program lightmapWithoutVelocity, skeletonMotionWithoutVelocity;
 
   // Models and drawables.
   Geometry* box = nullptr;

@@ -2,6 +2,7 @@
 
 #include "app/setup/SceneObjects.h"
 #include "app/setup/SetupGroups.h"
+#include "app/setup/VelocityPrograms.h"
 #include "core/Console.h"
 #include "scene/Geometry.h"
 #include "scene/RendererOpenGL.h"
@@ -29,6 +30,7 @@ void LoadScene() {
   CreateFigurePass();
   SetUpSmoke();
   CreateMainPass1();
+  UseVelocityPrograms(false);
   PrintLine("Scene loaded");
 }
 

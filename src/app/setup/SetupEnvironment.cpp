@@ -47,12 +47,14 @@ void LoadSphere() {
 }
 
 // The program a geometry of scene 2 has in its reflection: the light-mapped surfaces one that
-// leaves out what the sphere cannot show, the others their own.
+// leaves out what the sphere cannot show, the figures theirs without velocity (a cube face has
+// no velocity image), the others their own.
 const Program* ReflectionProgram(const Geometry& geometry) {
   SceneObjects& scene = Scene();
   const Shader* own = geometry.shaderFor(0);
   if (own == scene.lightmap.shader) return &scene.lightmapReflected;
-  for (const Program* program : {&scene.skeletonMotion, &scene.parallax, &scene.environment, &scene.defaultProgram})
+  if (own == scene.skeletonMotion.shader) return &scene.skeletonMotionWithoutVelocity;
+  for (const Program* program : {&scene.parallax, &scene.environment, &scene.defaultProgram})
     if (own == program->shader) return program;
   return nullptr;
 }

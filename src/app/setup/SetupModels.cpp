@@ -112,6 +112,7 @@ void LoadBoxAndSurfacePrograms() {
   UploadTextures(*scene.box);
   scene.box->textures[1] = scene.fboShadow;
   scene.lightmap = BuildProgram("lightmap");
+  scene.lightmapWithoutVelocity = BuildProgramWithoutVelocity("lightmap");
   scene.defaultProgram = {defaultProgram, &ProgramInterfaceOf("minimal")};
   scene.passTexture = BuildProgram("pass_texture");
   scene.shadow = BuildProgram("shadow");
@@ -125,6 +126,7 @@ void LoadModels() {
   scene.rootShadowCasters = NewNode(scene.box);
 
   scene.skeletonMotion = BuildProgram("skeleton_motion");
+  scene.skeletonMotionWithoutVelocity = BuildProgramWithoutVelocity("skeleton_motion");
   scene.shadowSkeleton = BuildProgram("shadow_skeleton");
   PrintLine("SH SKELETON CREATED");
   LoadFigures();

@@ -8,16 +8,26 @@
 
 namespace lumivane {
 
-Program BuildProgram(const std::string& baseName) {
+namespace {
+
+Program Built(const std::string& baseName, std::vector<std::string> defines, bool velocityOutput) {
   Program program;
   program.interface = &ProgramInterfaceOf(baseName);
-  program.shader = Keep(std::make_unique<Shader>("../shader/" + baseName));
-  if (program.interface->writesVelocity)
+  program.shader = Keep(std::make_unique<Shader>("../shader/" + baseName, std::move(defines)));
+  if (velocityOutput)
     program.shader->bindFragmentOutputs("out_color", "out_motionblur");
   else
     program.shader->bindFragmentOutput("out_color");
   return program;
 }
+
+}  // namespace
+
+Program BuildProgram(const std::string& baseName) {
+  return Built(baseName, {}, ProgramInterfaceOf(baseName).writesVelocity);
+}
+
+Program BuildProgramWithoutVelocity(const std::string& baseName) { return Built(baseName, {"WITHOUT_VELOCITY"}, false); }
 
 void UseProgram(Geometry& geometry, int passIndex, const Program& program) {
   geometry.setShader(program.shader, passIndex);

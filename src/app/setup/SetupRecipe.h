@@ -18,6 +18,9 @@ class VertexGeometry;
 // the programs that write the velocity image). A program that fails to build stays in the scene
 // with program 0; its build already said why.
 Program BuildProgram(const std::string& baseName);
+// The same files built with WITHOUT_VELOCITY defined, "out_color" its one output: for targets
+// without a velocity image, where it draws the same colour with less work a vertex.
+Program BuildProgramWithoutVelocity(const std::string& baseName);
 
 // setShader, then the program's attribute and uniform maps, for one pass index.
 void UseProgram(Geometry& geometry, int passIndex, const Program& program);
