@@ -3,6 +3,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/FBO.h"
 #include "core/FBOCubeMap.h"
@@ -160,6 +162,97 @@ TEST_F(FboTest, CubeMapTargetIsBoundAsACubeMap) {
   glGetIntegerv(GL_TEXTURE_BINDING_CUBE_MAP, &bound);
   EXPECT_EQ(bound, 0);
   glActiveTexture(GL_TEXTURE0);
+}
+
+// A whole-target triangle at one depth and in one colour, from a program of its own.
+class FlatTriangle {
+ public:
+  FlatTriangle() {
+    const char* vertex =
+        "#version 330 core\nuniform float depth;\n"
+        "void main() { vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);\n"
+        "  gl_Position = vec4(p, depth, 1.0); }\n";
+    const char* fragment =
+        "#version 330 core\nuniform vec4 colour;\nout vec4 out_color;\nvoid main() { out_color = colour; }\n";
+    program_ = glCreateProgram();
+    for (const auto& [type, source] : {std::pair{GL_VERTEX_SHADER, vertex}, std::pair{GL_FRAGMENT_SHADER, fragment}}) {
+      const GLuint shader = glCreateShader(type);
+      glShaderSource(shader, 1, &source, nullptr);
+      glCompileShader(shader);
+      glAttachShader(program_, shader);
+      glDeleteShader(shader);
+    }
+    glLinkProgram(program_);
+    glGenVertexArrays(1, &vertexArray_);
+  }
+  ~FlatTriangle() {
+    glDeleteVertexArrays(1, &vertexArray_);
+    glDeleteProgram(program_);
+  }
+  void draw(float depth, float red) const {
+    glUseProgram(program_);
+    glUniform1f(glGetUniformLocation(program_, "depth"), depth);
+    glUniform4f(glGetUniformLocation(program_, "colour"), red, 0, 0, 1);
+    glBindVertexArray(vertexArray_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glUseProgram(0);
+  }
+
+ private:
+  GLuint program_ = 0, vertexArray_ = 0;
+};
+
+// Texel (0, 0) of a target's colour (red) or depth texture.
+float FirstTexel(GLuint texture, GLenum format) {
+  std::vector<float> texels(16 * 16);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glGetTexImage(GL_TEXTURE_2D, 0, format, GL_FLOAT, texels.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return texels[0];
+}
+
+// What the sparks are drawn through: one target's colour over another's depth, which a pass
+// with depth writes off tests against and leaves as it was.
+TEST_F(FboTest, AFramebufferOverOtherTargetsTexturesTestsAgainstTheirDepthAndDeletesNeither) {
+  CaptureStdout();
+  auto colour = std::make_unique<FBO>(16, 16, false, GL_RGBA8, GL_NEAREST, GL_NEAREST, 0, 1);
+  auto depth = std::make_unique<FBO>(16, 16, false, GL_RGBA8, GL_NEAREST, GL_NEAREST, 0, 1);
+  FBOPtr over = FBO::overTexturesOf(*colour, *depth);
+  GetCapturedStdout();
+  EXPECT_EQ(over->firstName, colour->firstName);
+  EXPECT_EQ(over->depthTexture, depth->depthTexture);
+  EXPECT_EQ(ColourAttachment(over->framebuffer, GL_COLOR_ATTACHMENT0), static_cast<GLint>(colour->firstName));
+  EXPECT_EQ(ColourAttachment(over->framebuffer, GL_DEPTH_ATTACHMENT), static_cast<GLint>(depth->depthTexture));
+  EXPECT_EQ(over->writtenTextures(), (std::vector<GLuint>{colour->firstName, depth->depthTexture}));
+
+  glViewport(0, 0, 16, 16);
+  glBindFramebuffer(GL_FRAMEBUFFER, depth->framebuffer);
+  glClearDepth(0.5);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glClearDepth(1.0);
+  glBindFramebuffer(GL_FRAMEBUFFER, over->framebuffer);
+  glDepthMask(GL_FALSE);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  const FlatTriangle triangle;
+  triangle.draw(-0.2f, 0.5f);  // window depth 0.4: in front of the other target's surface
+  triangle.draw(0.8f, 1.0f);   // window depth 0.9: behind it
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  EXPECT_NEAR(FirstTexel(colour->firstName, GL_RED), 0.5f, 1.0f / 255);
+  EXPECT_FLOAT_EQ(FirstTexel(depth->depthTexture, GL_DEPTH_COMPONENT), 0.5f);
+
+  const GLuint names[] = {colour->firstName, depth->depthTexture};
+  CaptureStdout();
+  over.reset();
+  GetCapturedStdout();
+  for (GLuint name : names) EXPECT_TRUE(glIsTexture(name));
+  CaptureStdout();
+  colour.reset();
+  depth.reset();
+  GetCapturedStdout();
 }
 
 TEST(FramebufferStatusTest, EachIncompleteStatusHasItsMessage) {
