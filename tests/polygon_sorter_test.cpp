@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <numeric>
 #include <random>
@@ -272,6 +273,51 @@ TEST_F(PolygonSorterTest, EverySortStartsAgainFromMeshOrder) {
 
   sorter.Sort(front);
   EXPECT_EQ(SortedTriples(sorter), first);
+}
+
+// The room is drawn from its sorted order's leading triangles: those the view can see, in order.
+TEST_F(PolygonSorterTest, TrianglesInViewLeadTheSortedOrderAndTheOthersFollow) {
+  std::vector<Vec4> positions;
+  std::vector<std::uint32_t> indices;
+  AddTriangle(positions, indices, 0, 0, -4);     // 0: in view
+  AddTriangle(positions, indices, 50, 0, -5);    // 1: wholly right of the view
+  AddTriangle(positions, indices, 0, 0, 5);      // 2: behind the camera
+  AddTriangle(positions, indices, -3.4f, 0, -5);  // 3: across the left edge
+  AddTriangle(positions, indices, 0, 0, -6);     // 4: in view
+  AddTriangle(positions, indices, 0, 60, -7);    // 5: wholly above the view
+  const auto mesh = MeshOf(positions, indices);
+  const Mat4 view = PerspectiveView();
+  PolygonSorter everything;
+  everything.Init(*mesh);
+  everything.Sort(view);
+  const std::vector<Triple> sorted = SortedTriples(everything);
+
+  PolygonSorter sorter;
+  sorter.Init(*mesh);
+  sorter.BeginSort(view);
+  sorter.ComputeSort();
+  const std::uint32_t leading = sorter.LeadWithTrianglesInView(mesh->positions, view);
+  sorter.FinishSort();
+
+  const auto seen = [](const Triple& t) { return t[0] / 3 == 0 || t[0] / 3 == 3 || t[0] / 3 == 4; };
+  std::vector<Triple> expected;
+  std::copy_if(sorted.begin(), sorted.end(), std::back_inserter(expected), seen);
+  EXPECT_EQ(leading, expected.size());
+  std::copy_if(sorted.begin(), sorted.end(), std::back_inserter(expected), [&](const Triple& t) { return !seen(t); });
+  EXPECT_EQ(SortedTriples(sorter), expected);
+}
+
+TEST_F(PolygonSorterTest, ATriangleWhoseVerticesAreNotAllKnownIsKept) {
+  const auto mesh = TrianglesAtDepths({4, 6});
+  PolygonSorter sorter;
+  sorter.Init(*mesh);
+  const Mat4 turnedAway = PerspectiveView() * rotationMatrix(180, 0, 1, 0);
+  const std::vector<Vec4> firstTriangleOnly(mesh->positions.begin(), mesh->positions.begin() + 3);
+  sorter.BeginSort(turnedAway);
+  sorter.ComputeSort();
+  EXPECT_EQ(sorter.LeadWithTrianglesInView(firstTriangleOnly, turnedAway), 1u);
+  sorter.FinishSort();
+  EXPECT_EQ(SortedTriples(sorter).front(), (Triple{3, 4, 5}));
 }
 
 TEST_F(PolygonSorterTest, IndexCountIsCutToWholeTriangles) {

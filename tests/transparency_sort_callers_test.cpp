@@ -36,7 +36,12 @@ struct Caller {
 };
 
 const Caller kCallers[] = {
-    {"SortTransparentRoom", [] { StartSortingTransparentRoom(); FinishSortingTransparentRoom(); },
+    {"SortTransparentRoom",
+     [] {
+       BeginSortingTransparentRoom();
+       StartSortingTransparentRoom();
+       FinishSortingTransparentRoom();
+     },
      &SceneObjects::transparentRoom,
      &SceneObjects::roomSorter, &SceneObjects::sceneCamera2, &SceneObjects::sceneCamera1},
     {"SortGlassFigure", SortGlassFigure, &SceneObjects::glassFigure, &SceneObjects::figureSorter,
@@ -127,6 +132,7 @@ TEST_P(TransparencySortCallersTest, SortsWithProjectionTimesViewTimesModelOfItsC
   caller.sort();
   EXPECT_EQ(mesh->indexBuffer, sorter.SortedIndexBuffer());
   EXPECT_EQ(Triples(mesh->indexBuffer, points.size()), expected);
+  EXPECT_EQ(mesh->indexCount, static_cast<int>(3 * points.size())) << "every triangle is in the camera's view";
 }
 
 TEST_P(TransparencySortCallersTest, AMeshTheSorterRejectsKeepsItsOwnIndexBuffer) {

@@ -177,5 +177,21 @@ TEST_F(ViewCulling, NoBoxForVerticesTheRendererCannotPlace) {
   DeleteGlBuffers(1, &copy);
 }
 
+// Bit k: beyond x, y, z against -w (even k) or +w (odd k); a point on a plane is beyond none.
+TEST(PlanesClearlyBeyond, EachPlaneHasItsBitAndThePlaneItselfCountsAsInside) {
+  const struct {
+    Vec4 clip;
+    unsigned planes;
+  } cases[] = {
+      {{0, 0, 0, 1}, 0u},       {{-2, 0, 0, 1}, 1u << 0}, {{2, 0, 0, 1}, 1u << 1},
+      {{0, -2, 0, 1}, 1u << 2}, {{0, 2, 0, 1}, 1u << 3},  {{0, 0, -2, 1}, 1u << 4},
+      {{0, 0, 2, 1}, 1u << 5},  {{2, 2, 0, 1}, (1u << 1) | (1u << 3)},
+      {{1, -1, 1, 1}, 0u},      {{1.00001f, 0, 0, 1}, 0u},  // within the rounding margin
+      {{0, 0, 0, -1}, 0x3fu},                               // behind the eye: beyond all
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(PlanesClearlyBeyond(c.clip), c.planes) << c.clip.x << " " << c.clip.y << " " << c.clip.z << " " << c.clip.w;
+}
+
 }  // namespace
 }  // namespace lumivane

@@ -6,6 +6,7 @@
 #include "core/Console.h"
 #include "particles/PolygonSorting.h"
 #include "scene/VertexGeometry.h"
+#include "scene/ViewCulling.h"
 
 namespace lumivane {
 
@@ -94,6 +95,19 @@ void PolygonSorter::ComputeSort() {
   SortTrianglesByDepth(triangles->devicePtr[triangles->current],
                        triangles->devicePtr[triangles->other], depthKeys->devicePtr[0],
                        triangleCount);
+}
+
+std::uint32_t PolygonSorter::LeadWithTrianglesInView(const std::vector<Vec4>& positions,
+                                                     const Mat4& clipFromObject) {
+  if (!triangles) return 0;
+  std::vector<unsigned> planes(positions.size());
+  for (std::size_t i = 0; i < positions.size(); ++i) planes[i] = PlanesClearlyBeyond(clipFromObject * positions[i]);
+  const auto beyond = [&](std::uint32_t vertex) { return vertex < planes.size() ? planes[vertex] : 0u; };
+  uint3* sorted = triangles->devicePtr[triangles->other];
+  uint3* firstOutside = std::stable_partition(sorted, sorted + triangleCount, [&](const uint3& t) {
+    return (beyond(t.x) & beyond(t.y) & beyond(t.z)) == 0;
+  });
+  return static_cast<std::uint32_t>(firstOutside - sorted);
 }
 
 void PolygonSorter::FinishSort() {

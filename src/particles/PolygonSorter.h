@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/Math.h"
 #include "particles/CudaArray.h"
@@ -27,6 +28,11 @@ class PolygonSorter {
   void BeginSort(const Mat4& m);
   void ComputeSort();
   void FinishSort();
+  // After ComputeSort, before FinishSort (any thread): moves the triangles that lie wholly beyond
+  // one plane of the clip volume under clipFromObject behind the others, each group in its
+  // sorted order, and returns how many lead: all that a draw for that view needs. positions: the
+  // mesh's, in object space; a triangle naming a vertex beyond them is kept.
+  std::uint32_t LeadWithTrianglesInView(const std::vector<Vec4>& positions, const Mat4& clipFromObject);
   // The element buffer with the triples in sorted order; 0 when there is nothing to sort (a
   // mesh without a whole triangle), and the mesh keeps its own.
   GLuint SortedIndexBuffer() const { return triangles ? triangles->bufferId[triangles->other] : 0; }

@@ -18,12 +18,16 @@ float Beyond(const Vec4& clip, int plane) {
   return plane % 2 == 0 ? -coordinate - clip.w : coordinate - clip.w;
 }
 
-bool ClearlyBeyond(const Vec4& clip, int plane) {
-  const float scale = std::abs(clip[plane / 2]) + std::abs(clip.w);
-  return Beyond(clip, plane) > kMargin * scale;
-}
-
 }  // namespace
+
+unsigned PlanesClearlyBeyond(const Vec4& clip) {
+  unsigned planes = 0;
+  for (int plane = 0; plane < 6; ++plane) {
+    const float scale = std::abs(clip[plane / 2]) + std::abs(clip.w);
+    if (Beyond(clip, plane) > kMargin * scale) planes |= 1u << plane;
+  }
+  return planes;
+}
 
 ObjectBounds BoundsOf(const std::vector<Vec4>& positions) {
   ObjectBounds bounds;
@@ -56,13 +60,9 @@ std::array<Vec4, 8> CornersOf(const ObjectBounds& bounds) {
 
 bool OutsideClipVolume(const Mat4& clipFromObject, const ObjectBounds& bounds) {
   if (!bounds.known) return false;
-  std::array<Vec4, 8> corners = CornersOf(bounds);
-  for (Vec4& corner : corners) corner = clipFromObject * corner;
-  for (int plane = 0; plane < 6; ++plane)
-    if (std::all_of(corners.begin(), corners.end(),
-                    [plane](const Vec4& clip) { return ClearlyBeyond(clip, plane); }))
-      return true;
-  return false;
+  unsigned shared = ~0u;
+  for (const Vec4& corner : CornersOf(bounds)) shared &= PlanesClearlyBeyond(clipFromObject * corner);
+  return shared != 0;
 }
 
 }  // namespace lumivane

@@ -141,6 +141,28 @@ void DrawSceneOne(float sceneTime) {
   DrawBlendedByColour(scene.figurePass1);
 }
 
+// The sparks into the bloom's first level, once the particle step has built them.
+void DrawSparks() {
+  SceneObjects& scene = Scene();
+  RendererOpenGL& renderer = *scene.renderer;
+  {
+    ProfiledStep step("particles");
+    FinishParticleStep();
+  }
+  renderer.disableCulling();
+  // With depth writes off the pass's clear leaves the scene's depth, which its sparks are tested
+  // against, and clears only their colour.
+  renderer.clearOnPass = true;
+  glDepthMask(GL_FALSE);
+  glEnable(GL_DEPTH_TEST);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glEnable(GL_BLEND);
+  renderer.renderPass(&scene.particlePass);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_DEPTH_TEST);
+}
+
 void DrawSceneTwo(float sceneTime) {
   SceneObjects& scene = Scene();
   RendererOpenGL& renderer = *scene.renderer;
@@ -162,6 +184,9 @@ void DrawSceneTwo(float sceneTime) {
   renderer.enableCulling();
   DrawShadowMap();
   renderer.renderPass(&scene.mainPass2);
+  // The sparks need only the scene's depth, which the see-through room leaves as it is: drawn
+  // before the room, they are rasterized while the room is binned.
+  if (ParticleEffectExists()) DrawSparks();
   if (figures) {
     ProfiledStep step("figures and room sort");
     FinishSortingTransparentRoom();
@@ -179,19 +204,6 @@ void DrawBloomBlur(RenderPass& pass, Geometry& quad, float step) {
 void DrawParticleChain() {
   SceneObjects& scene = Scene();
   RendererOpenGL& renderer = *scene.renderer;
-  renderer.disableCulling();
-  // With depth writes off the pass's clear leaves the scene's depth, which its sparks are tested
-  // against, and clears only their colour.
-  renderer.clearOnPass = true;
-  glDepthMask(GL_FALSE);
-  glEnable(GL_DEPTH_TEST);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glEnable(GL_BLEND);
-  renderer.renderPass(&scene.particlePass);
-  glDisable(GL_BLEND);
-  glDepthMask(GL_TRUE);
-  glEnable(GL_DEPTH_TEST);
-
   renderer.clearOnPass = true;
   renderer.disableCulling();
   renderer.renderPass(&scene.bloomDownPass400);
@@ -262,20 +274,25 @@ void RenderFrame() {
   StartClock(renderer);
   const float sceneTime = renderer.time;
   // Their computing runs beside the passes that do not read it.
-  if (sceneTime >= kFiguresStart) {
+  const bool figures = sceneTime >= kFiguresStart;
+  if (figures) {
     ProfiledStep step("figures and room sort");
     StartUpdatingFigures(sceneTime);
-    StartSortingTransparentRoom();
+    BeginSortingTransparentRoom();
   }
   const bool particles = ParticleEffectExists();
   if (particles) {
     ProfiledStep step("particles");
     BeginParticleStep();
   }
-  // Between the particle step's parts: its depth order is made for the view the camera had, its
-  // sprites for this frame's.
+  // Between the parts of the particle step and of the room's sort: their depth orders are made
+  // for the view the camera had, the sprites and the room's drawn triangles for this frame's.
   if (sceneTime >= kSceneTwoStart)
     FollowFileCamera(scene.sceneCamera2, scene.sceneCamera2Link, sceneTime - kSceneTwoStart);
+  if (figures) {
+    ProfiledStep step("figures and room sort");
+    StartSortingTransparentRoom();
+  }
   if (particles) {
     ProfiledStep step("particles");
     StartParticleStep();
@@ -294,10 +311,8 @@ void RenderFrame() {
     ProfiledStep step("smoke");
     FinishSmokeStep();
   }
-  if (particles) {
-    ProfiledStep step("particles");
-    FinishParticleStep();
-  }
+  // Scene two draws the sparks after its main pass; over scene one they go with the bloom.
+  if (particles && sceneTime < kSceneTwoStart) DrawSparks();
   renderer.clearOnPass = true;
   DrawPostEffect();
   Clock().FinishFrame();

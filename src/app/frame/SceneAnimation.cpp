@@ -6,6 +6,7 @@
 #include "app/frame/BackgroundTask.h"
 #include "app/setup/SceneObjects.h"
 #include "particles/PolygonSorter.h"
+#include "scene/RendererOpenGL.h"
 #include "scene/FbxCameraFollow.h"
 #include "scene/Skinning.h"
 #include "scene/VertexGeometry.h"
@@ -20,15 +21,19 @@ Mat4 SortView(const VertexGeometry& mesh, const Camera& camera) {
   return camera.projection * camera.view * mesh.currentModel;
 }
 
-// A sorter that rejected the mesh has no order to give: the mesh keeps its own.
-void InstallOrder(const PolygonSorter& sorter, VertexGeometry& mesh) {
-  if (const GLuint sorted = sorter.SortedIndexBuffer()) mesh.indexBuffer = sorted;
+// The sorted order's leading triangles as the mesh's elements. A sorter that rejected the mesh
+// has no order to give: the mesh keeps its own.
+void InstallOrder(const PolygonSorter& sorter, std::uint32_t drawnTriangles, VertexGeometry& mesh) {
+  const GLuint sorted = sorter.SortedIndexBuffer();
+  if (!sorted) return;
+  mesh.indexBuffer = sorted;
+  mesh.indexCount = static_cast<int>(3 * drawnTriangles);
 }
 
 void SortFor(PolygonSorter* sorter, VertexGeometry* mesh, const Camera& camera) {
   if (!sorter || !mesh) return;
   sorter->Sort(SortView(*mesh, camera));
-  InstallOrder(*sorter, *mesh);
+  InstallOrder(*sorter, sorter->triangleCount, *mesh);
 }
 
 // The figures' palettes and the room's order are computed here while the frame draws.
@@ -43,6 +48,7 @@ BackgroundTask& RoomSortThread() {
 }
 
 bool roomSortBegun = false;
+std::uint32_t roomTrianglesDrawn = 0;
 
 }  // namespace
 
@@ -61,13 +67,28 @@ void StartUpdatingFigures(float sceneTime) {
 
 void FinishUpdatingFigures() { FigureThread().Wait(); }
 
-void StartSortingTransparentRoom() {
+void BeginSortingTransparentRoom() {
   SceneObjects& scene = Scene();
   PolygonSorter* sorter = scene.roomSorter.get();
   if (!sorter || !scene.transparentRoom) return;
   sorter->BeginSort(SortView(*scene.transparentRoom, scene.sceneCamera2));
   roomSortBegun = true;
-  RoomSortThread().Start([sorter] { sorter->ComputeSort(); });
+}
+
+void StartSortingTransparentRoom() {
+  if (!roomSortBegun) return;
+  SceneObjects& scene = Scene();
+  PolygonSorter* sorter = scene.roomSorter.get();
+  const VertexGeometry* room = scene.transparentRoom;
+  // LUMIVANE_DRAW_EVERY_PASS draws all of every pass, so that frames can be compared; without a
+  // renderer nothing is drawn that could be left out.
+  const bool leaveOutHidden = scene.renderer && scene.renderer->skipsPasses();
+  const Mat4 drawnView = SortView(*room, scene.sceneCamera2);
+  RoomSortThread().Start([sorter, room, leaveOutHidden, drawnView] {
+    sorter->ComputeSort();
+    roomTrianglesDrawn = leaveOutHidden ? sorter->LeadWithTrianglesInView(room->positions, drawnView)
+                                        : sorter->triangleCount;
+  });
 }
 
 void FinishSortingTransparentRoom() {
@@ -76,7 +97,7 @@ void FinishSortingTransparentRoom() {
   RoomSortThread().Wait();
   SceneObjects& scene = Scene();
   scene.roomSorter->FinishSort();
-  InstallOrder(*scene.roomSorter, *scene.transparentRoom);
+  InstallOrder(*scene.roomSorter, roomTrianglesDrawn, *scene.transparentRoom);
 }
 
 void SortGlassFigure() {
@@ -97,7 +118,10 @@ KeptAnimation KeepAnimation() {
   KeptAnimation kept;
   for (const VertexGeometry* mesh : scene.figureMeshes)
     kept.figureBones.push_back(mesh ? mesh->bones : std::vector<Mat4>());
-  if (scene.transparentRoom) kept.roomIndices = scene.transparentRoom->indexBuffer;
+  if (scene.transparentRoom) {
+    kept.roomIndices = scene.transparentRoom->indexBuffer;
+    kept.roomIndexCount = scene.transparentRoom->indexCount;
+  }
   return kept;
 }
 
@@ -105,7 +129,10 @@ void RestoreAnimation(const KeptAnimation& kept) {
   SceneObjects& scene = Scene();
   for (size_t i = 0; i < scene.figureMeshes.size() && i < kept.figureBones.size(); ++i)
     if (scene.figureMeshes[i]) scene.figureMeshes[i]->bones = kept.figureBones[i];
-  if (scene.transparentRoom) scene.transparentRoom->indexBuffer = kept.roomIndices;
+  if (scene.transparentRoom) {
+    scene.transparentRoom->indexBuffer = kept.roomIndices;
+    scene.transparentRoom->indexCount = kept.roomIndexCount;
+  }
 }
 
 }  // namespace lumivane

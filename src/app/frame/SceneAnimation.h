@@ -20,8 +20,11 @@ void FollowFileCamera(Camera& camera, FbxCameraLink& link, float seconds);
 void StartUpdatingFigures(float sceneTime);
 void FinishUpdatingFigures();
 // Back-to-front triangle order of the see-through room for scene 2's camera as it stands at the
-// start, computed beside the frame and installed by the finish (GL thread; nothing may draw the
-// room in between); and of the glass figure for scene 1's camera, at once.
+// begin, computed beside the frame from the start on and installed by the finish (GL thread;
+// nothing may draw the room in between). Only the triangles the camera sees at the start are
+// drawn: it must stand as the room is drawn. The glass figure's order for scene 1's camera is
+// sorted at once.
+void BeginSortingTransparentRoom();
 void StartSortingTransparentRoom();
 void FinishSortingTransparentRoom();
 void SortGlassFigure();
@@ -35,6 +38,7 @@ void SkipVideoPictures(int milliseconds);
 struct KeptAnimation {
   std::vector<std::vector<Mat4>> figureBones;  // per mesh of `figureMeshes`
   GLuint roomIndices = 0;
+  int roomIndexCount = 0;
 };
 KeptAnimation KeepAnimation();
 void RestoreAnimation(const KeptAnimation& kept);
