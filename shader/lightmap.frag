@@ -7,10 +7,6 @@ in vec3 worldPosition;
 in vec3 worldNormal;
 in vec2 texCoord;
 in vec4 lightClip;
-#ifndef WITHOUT_VELOCITY
-in vec4 currentClip;
-in vec4 previousClip;
-#endif
 in float eyeDistance;
 in vec3 eyeWorld;
 
@@ -27,9 +23,6 @@ uniform vec3 lightPosition;
 uniform float specular;
 
 out vec4 out_color;
-#ifndef WITHOUT_VELOCITY
-out vec4 out_motionblur;
-#endif
 
 const float kLightFar = 250.0;
 
@@ -65,6 +58,10 @@ float visibility(vec4 clip) {
 }
 
 #ifndef WITHOUT_VELOCITY
+in vec4 currentClip;
+in vec4 previousClip;
+out vec4 out_motionblur;
+
 vec2 screenVelocity() {
   return (currentClip.xy / currentClip.w - previousClip.xy / previousClip.w) * 0.5;
 }

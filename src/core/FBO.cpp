@@ -17,6 +17,20 @@ float MaxAnisotropy() {
   return maximum;
 }
 
+// A new framebuffer over the depth texture and the colour textures in draw-buffer order.
+GLuint FramebufferOver(GLuint depth, const std::vector<GLuint>& colours) {
+  GLuint framebuffer = 0;
+  glGenFramebuffers(1, &framebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth, 0);
+  for (size_t k = 0; k < colours.size(); ++k)
+    glFramebufferTexture2D(GL_FRAMEBUFFER, static_cast<GLenum>(GL_COLOR_ATTACHMENT0 + k), GL_TEXTURE_2D,
+                           colours[k], 0);
+  reportFramebufferStatus();
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return framebuffer;
+}
+
 }  // namespace
 
 const char* framebufferStatusMessage(GLenum status) {
@@ -94,12 +108,7 @@ FBOPtr FBO::overTexturesOf(const FBO& colour, const FBO& depth) {
   target->firstName = colour.firstName;
   target->depthTexture = depth.depthTexture;
   target->drawBuffers.push_back(GL_COLOR_ATTACHMENT0);
-  glGenFramebuffers(1, &target->framebuffer);
-  glBindFramebuffer(GL_FRAMEBUFFER, target->framebuffer);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, target->depthTexture, 0);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target->firstName, 0);
-  reportFramebufferStatus();
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  target->framebuffer = FramebufferOver(target->depthTexture, {target->firstName});
   return target;
 }
 
@@ -143,15 +152,9 @@ FBO::TextureSet FBO::buildSet() {
   }
   glBindTexture(GL_TEXTURE_2D, 0);
 
-  glGenFramebuffers(1, &set.framebuffer);
-  glBindFramebuffer(GL_FRAMEBUFFER, set.framebuffer);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, set.depth, 0);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, set.colour, 0);
-  for (size_t k = 0; k < extraColourTextures.size(); ++k)
-    glFramebufferTexture2D(GL_FRAMEBUFFER, static_cast<GLenum>(GL_COLOR_ATTACHMENT1 + k),
-                           GL_TEXTURE_2D, extraColourTextures[k]->firstName, 0);
-  reportFramebufferStatus();
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  std::vector<GLuint> colours{set.colour};
+  for (const TexturePtr& extra : extraColourTextures) colours.push_back(extra->firstName);
+  set.framebuffer = FramebufferOver(set.depth, colours);
   return set;
 }
 

@@ -100,7 +100,8 @@ void PolygonSorter::ComputeSort() {
 std::uint32_t PolygonSorter::LeadWithTrianglesInView(const std::vector<Vec4>& positions,
                                                      const Mat4& clipFromObject) {
   if (!triangles) return 0;
-  std::vector<unsigned> planes(positions.size());
+  std::vector<unsigned>& planes = vertexPlanes_;
+  planes.resize(positions.size());
   for (std::size_t i = 0; i < positions.size(); ++i) planes[i] = PlanesClearlyBeyond(clipFromObject * positions[i]);
   const auto beyond = [&](std::uint32_t vertex) { return vertex < planes.size() ? planes[vertex] : 0u; };
   uint3* sorted = triangles->devicePtr[triangles->other];

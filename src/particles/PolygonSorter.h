@@ -44,6 +44,7 @@ class PolygonSorter {
 
  private:
   Mat4 view_;  // of the sort begun
+  std::vector<unsigned> vertexPlanes_;  // LeadWithTrianglesInView's, kept from frame to frame
 };
 
 }  // namespace lumivane

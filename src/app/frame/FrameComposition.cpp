@@ -114,6 +114,28 @@ void DrawEnvironmentFaces(RenderPass& pass, int frame) {
   if (frame % 4 == 0) RenewOldModels(pass.root, Scene().mainPass2.passIndex);
 }
 
+// The sparks into the bloom's first level, once the particle step has built them.
+void DrawSparks() {
+  SceneObjects& scene = Scene();
+  RendererOpenGL& renderer = *scene.renderer;
+  {
+    ProfiledStep step("particles");
+    FinishParticleStep();
+  }
+  renderer.disableCulling();
+  // With depth writes off the pass's clear leaves the scene's depth, which its sparks are tested
+  // against, and clears only their colour.
+  renderer.clearOnPass = true;
+  glDepthMask(GL_FALSE);
+  glEnable(GL_DEPTH_TEST);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glEnable(GL_BLEND);
+  renderer.renderPass(&scene.particlePass);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_DEPTH_TEST);
+}
+
 void DrawSceneOne(float sceneTime) {
   SceneObjects& scene = Scene();
   RendererOpenGL& renderer = *scene.renderer;
@@ -139,28 +161,7 @@ void DrawSceneOne(float sceneTime) {
   renderer.renderPass(&scene.mainPass1);
   SortGlassFigure();
   DrawBlendedByColour(scene.figurePass1);
-}
-
-// The sparks into the bloom's first level, once the particle step has built them.
-void DrawSparks() {
-  SceneObjects& scene = Scene();
-  RendererOpenGL& renderer = *scene.renderer;
-  {
-    ProfiledStep step("particles");
-    FinishParticleStep();
-  }
-  renderer.disableCulling();
-  // With depth writes off the pass's clear leaves the scene's depth, which its sparks are tested
-  // against, and clears only their colour.
-  renderer.clearOnPass = true;
-  glDepthMask(GL_FALSE);
-  glEnable(GL_DEPTH_TEST);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glEnable(GL_BLEND);
-  renderer.renderPass(&scene.particlePass);
-  glDisable(GL_BLEND);
-  glDepthMask(GL_TRUE);
-  glEnable(GL_DEPTH_TEST);
+  if (ParticleEffectExists()) DrawSparks();
 }
 
 void DrawSceneTwo(float sceneTime) {
@@ -311,8 +312,6 @@ void RenderFrame() {
     ProfiledStep step("smoke");
     FinishSmokeStep();
   }
-  // Scene two draws the sparks after its main pass; over scene one they go with the bloom.
-  if (particles && sceneTime < kSceneTwoStart) DrawSparks();
   renderer.clearOnPass = true;
   DrawPostEffect();
   Clock().FinishFrame();

@@ -18,11 +18,10 @@ void UseVelocityPrograms(SceneNode* node, bool withVelocity) {
   const std::pair<const Program*, const Program*> variants[] = {
       {&scene.lightmap, &scene.lightmapWithoutVelocity},
       {&scene.skeletonMotion, &scene.skeletonMotionWithoutVelocity}};
+  const Shader* own = geometry.shaderFor(0);
   for (const auto& [full, without] : variants) {
-    const Shader* own = geometry.shaderFor(0);
-    if (own != full->shader && own != without->shader) continue;
     const Program& wanted = withVelocity ? *full : *without;
-    if (own != wanted.shader) UseProgram(geometry, 0, wanted);
+    if ((own == full->shader || own == without->shader) && own != wanted.shader) UseProgram(geometry, 0, wanted);
   }
   for (SceneNode* child : node->children) UseVelocityPrograms(child, withVelocity);
 }
