@@ -208,5 +208,28 @@ TEST_F(ShaderRebuildTest, GeometriesResolveTheirLocationsAgainOnceAfterARebuild)
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// What the set-up promised of a program's vertex stage (culling, bounded areas) holds for the
+// program it built: an edit may move the vertices anywhere.
+TEST_F(ShaderRebuildTest, ARebuildDropsThePlacementPromises) {
+  const ProgramFiles files;
+  const Built built = BuildWithOutputs(files);
+  Geometry geometry;
+  geometry.setShader(built.shader.get(), 1);
+  geometry.resolveUniforms(1, {});
+  geometry.setPlacedByCamera(1, true);
+  geometry.setPlacedThroughBones(1, true);
+  EXPECT_FALSE(geometry.refreshLocations(1));
+  EXPECT_TRUE(geometry.placedByCamera(1)) << "kept while the program is the one promised for";
+  EXPECT_TRUE(geometry.placedThroughBones(1));
+
+  files.Write(".vert", kVertexWithNewAttribute);
+  bool replaced = false;
+  test::CaptureConsole([&] { replaced = built.shader->rebuild(); });
+  ASSERT_TRUE(replaced);
+  EXPECT_TRUE(geometry.refreshLocations(1));
+  EXPECT_FALSE(geometry.placedByCamera(1));
+  EXPECT_FALSE(geometry.placedThroughBones(1));
+}
+
 }  // namespace
 }  // namespace lumivane

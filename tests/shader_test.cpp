@@ -178,6 +178,22 @@ TEST_F(ShaderTest, DefinesBuildAVariantOfTheSameFiles) {
   EXPECT_EQ(glGetFragDataLocation(plain.shader->program(), "out_motionblur"), 1);
 }
 
+// The compiler names the file's own lines whatever the defines put in front of them.
+TEST_F(ShaderTest, CompileErrorsNameTheFilesLineWithOrWithoutDefines) {
+  const std::string name = ShaderFixturePath("vertex_syntax_error");
+  const std::vector<Lines> defineSets = {{}, {"ONE"}, {"ONE", "TWO", "THREE"}};
+  for (const Lines& defines : defineSets) {
+    SCOPED_TRACE(std::to_string(defines.size()) + " defines");
+    test::ConsoleOutput console;
+    std::unique_ptr<Shader> shader;
+    console = test::CaptureConsole([&] { shader = std::make_unique<Shader>(name, defines); });
+    const Lines err = test::Lines(console.err);
+    ASSERT_GE(err.size(), 2u);
+    // The missing ';' is on line 4 of the file.
+    EXPECT_EQ(err[1].rfind("The shader file " + name + ".vert does not compile: 0:4(", 0), 0u) << err[1];
+  }
+}
+
 TEST_F(ShaderTest, BindFragmentOutputRelinksTheSameProgram) {
   BuiltShader built = Build("two_outputs");
   const GLuint program = built.shader->program();

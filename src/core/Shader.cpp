@@ -62,15 +62,16 @@ bool CompileReported(const std::string& source, GLenum type, const char* stageNa
   return true;
 }
 
-// The source with a "#define" line for each name after its #version line, or first without one.
+// The source with a "#define" line for each name after its #version line, or first without one,
+// and a #line after them so that the compiler still names the file's own lines.
 std::string WithDefines(std::string source, const std::vector<std::string>& defines) {
   if (defines.empty()) return source;
-  std::string lines;
-  for (const std::string& define : defines) lines += "#define " + define + "\n";
   const bool versioned = source.rfind("#version", 0) == 0;
   const size_t lineEnd = source.find('\n');
   const size_t at = !versioned ? 0 : lineEnd == std::string::npos ? source.size() : lineEnd + 1;
-  if (versioned && lineEnd == std::string::npos) lines.insert(0, "\n");
+  std::string lines = versioned && lineEnd == std::string::npos ? "\n" : "";
+  for (const std::string& define : defines) lines += "#define " + define + "\n";
+  lines += "#line " + std::to_string(versioned ? 2 : 1) + "\n";
   return source.insert(at, lines);
 }
 

@@ -93,6 +93,9 @@ bool Geometry::refreshLocations(int passIndex) {
   if (passIndex < static_cast<int>(uniformNames.size())) resolveUniforms(passIndex, uniformNames[passIndex]);
   resolveCustomUniforms(passIndex);
   markResolved(passIndex);
+  // The promises were made for the program the set-up built; an edit may move its vertices.
+  setPlacedByCamera(passIndex, false);
+  setPlacedThroughBones(passIndex, false);
   return true;
 }
 

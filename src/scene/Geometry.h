@@ -33,8 +33,8 @@ class Geometry {
   void resolveUniforms(int passIndex, const NameMap& names);
   // Writes the locations of the pass's custom uniforms; nothing when the pass has none.
   void resolveCustomUniforms(int passIndex);
-  // Resolves the pass's names and custom uniforms again when its program was rebuilt since;
-  // true when it did, which leaves no program bound.
+  // Resolves the pass's names and custom uniforms again when its program was rebuilt since, and
+  // drops the pass's placement promises (below); true when it did, which leaves no program bound.
   bool refreshLocations(int passIndex);
   void copyBonesToOld();
 

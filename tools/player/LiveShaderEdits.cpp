@@ -24,6 +24,13 @@ bool IsStageFile(const std::filesystem::path& file) {
   return extension == ".vert" || extension == ".geom" || extension == ".frag";
 }
 
+// The same file, also when one of the two paths is a link to the other.
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+  std::error_code error;
+  const bool same = std::filesystem::equivalent(a, b, error);
+  return !error && same;
+}
+
 }  // namespace
 
 LiveShaderEdits::LiveShaderEdits(std::string folder) : folder_(std::move(folder)), watch_(folder_) {}
@@ -32,21 +39,36 @@ std::vector<Shader*> LiveShaderEdits::ProgramsBuiltFrom(const std::string& file)
   const std::filesystem::path path(file);
   std::vector<Shader*> built;
   if (!IsStageFile(path)) return built;
+  const std::filesystem::path saved = folder_ + file;
   const std::string baseName = folder_ + path.stem().string();
-  for (Shader* program : DemoPrograms())
-    if (program->name() == baseName) built.push_back(program);
+  for (Shader* program : DemoPrograms()) {
+    const std::filesystem::path stage = program->name() + path.extension().string();
+    if (program->name() == baseName || SameFile(stage, saved)) built.push_back(program);
+  }
   return built;
 }
 
-int LiveShaderEdits::RebuildSaved() {
+int LiveShaderEdits::RebuildProgramsOf(const std::string& file) const {
   int replaced = 0;
-  for (const std::string& file : watch_.SavedFiles()) {
-    for (Shader* program : ProgramsBuiltFrom(file)) {
-      if (!program->rebuild()) continue;
-      PrintLine("The program ", program->name(), " was rebuilt after a change of ", file);
-      ++replaced;
-    }
+  for (Shader* program : ProgramsBuiltFrom(file)) {
+    if (!program->rebuild()) continue;
+    PrintLine("The program ", program->name(), " was rebuilt after a change of ", file);
+    ++replaced;
   }
+  return replaced;
+}
+
+void LiveShaderEdits::ReportRemoved(const std::string& file) const {
+  for (Shader* program : ProgramsBuiltFrom(file))
+    PrintError("The shader file ", folder_ + file, " was removed: the program ", program->name(),
+               " keeps its build.");
+}
+
+int LiveShaderEdits::RebuildSaved() {
+  const FolderWatch::Changes changes = watch_.TakeChanges();
+  for (const std::string& file : changes.removed) ReportRemoved(file);
+  int replaced = 0;
+  for (const std::string& file : changes.saved) replaced += RebuildProgramsOf(file);
   return replaced;
 }
 
