@@ -44,6 +44,16 @@ for target in "${targets[@]}"; do
 done
 
 export LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# A fuzz process removes its input file (named by its pid) as it exits.
+leftover_inputs_of_ended_processes() {
+  local file pid
+  for file in /dev/shm/lumivane-fuzz-*; do
+    [ -e "$file" ] || continue
+    pid=${file#/dev/shm/lumivane-fuzz-}
+    [ -d "/proc/${pid%%.*}" ] || return 1
+  done
+}
+
 status=0
 for target in "${targets[@]}"; do
   mkdir -p "$out/corpus/$target"
@@ -54,6 +64,10 @@ for target in "${targets[@]}"; do
   if ! "$out/$target" "$out/corpus/$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
       -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$out/$target-" >"$log" 2>&1; then
     tail -60 "$log"
+    status=1
+  fi
+  if ! leftover_inputs_of_ended_processes; then
+    echo "$target left its input file in /dev/shm"
     status=1
   fi
   echo "$target: $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') inputs in ${seconds} s"
