@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,12 +34,18 @@ namespace {
 // A power of two: the fixed clock's sums are exact, whatever the starting point.
 constexpr double kDelta = 0.25;
 
+// The times the seek table goes back to, drawn once by the suite's own run from 0.
+constexpr double kSeekTargets[] = {0.5, 10, 40, 88, 92, 128};
+
 struct Demo {
   GLFWwindow* window = nullptr;
   ManualTimeSource clock{1.0};
   std::unique_ptr<Shader> minimal;
   std::shared_ptr<const KeptDemoState> start;
+  std::map<double, std::vector<unsigned char>> runFromZero;  // by T
 };
+
+std::vector<unsigned char> BackBuffer();
 
 // The demo started once for the suite, on a device that plays into nothing.
 Demo& StartedDemo() {
@@ -51,7 +58,12 @@ Demo& StartedDemo() {
     glfwMakeContextCurrent(started->window);
     SetFrameTimeSource(started->clock);
     started->minimal = StartUp();
-    if (started->minimal) started->start = KeepDemoState();
+    if (!started->minimal) return started;
+    started->start = KeepDemoState();
+    for (double target : kSeekTargets) {
+      FastForwardOn(started->clock, target, kDelta);
+      started->runFromZero[target] = BackBuffer();
+    }
     return started;
   }();
   return *demo;
@@ -113,6 +125,36 @@ TEST_F(DemoSeekTest, BackBeforeTheFiguresMoveTheyStandAsTheyStood) {
   RestoreDemoState(*kept);
   GoTo(43);
   EXPECT_TRUE(BackBuffer() == before);
+}
+
+// Kept at one moment, on to another, back to the kept state and on to a third: the frame there is
+// the run from 0's, whatever the visit left in the targets and the scene (the shadow maps across
+// 30 s, the figures and the room's order across 45 s, the particles across 89 s, the smoke
+// across 125 s, the start's own targets just after 0).
+TEST_F(DemoSeekTest, AFrameAfterASeekIsTheRunFromZerosFrame) {
+  struct Row {
+    double keptAt, visited, backTo;
+  };
+  const Row table[] = {{0, 40, 10}, {0, 10, 0.5}, {35, 50, 40}, {85, 95, 88}, {85, 100, 92}, {124, 131, 128}};
+  for (const Row& row : table) {
+    SCOPED_TRACE("kept at " + std::to_string(row.keptAt) + ", visited " + std::to_string(row.visited) +
+                 ", back to " + std::to_string(row.backTo));
+    RestoreDemoState(*StartedDemo().start);
+    std::shared_ptr<const KeptDemoState> kept = StartedDemo().start;
+    if (row.keptAt > 0) {
+      GoTo(row.keptAt);
+      kept = KeepDemoState();
+    }
+    GoTo(row.visited);
+    RestoreDemoState(*kept);
+    GoTo(row.backTo);
+    const std::vector<unsigned char>& expected = StartedDemo().runFromZero.at(row.backTo);
+    const std::vector<unsigned char> frame = BackBuffer();
+    ASSERT_EQ(frame.size(), expected.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < frame.size(); ++i) differing += frame[i] != expected[i];
+    EXPECT_EQ(differing, 0u) << "channels that differ from the run from 0";
+  }
 }
 
 struct Playing {

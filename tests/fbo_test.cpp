@@ -214,7 +214,7 @@ float FirstTexel(GLuint texture, GLenum format) {
 
 // What the sparks are drawn through: one target's colour over another's depth, which a pass
 // with depth writes off tests against and leaves as it was.
-TEST_F(FboTest, AFramebufferOverOtherTargetsTexturesTestsAgainstTheirDepthAndDeletesNeither) {
+TEST_F(FboTest, AFramebufferOverOtherTargetsTexturesOnlyTestsTheirDepthAndDeletesNeither) {
   CaptureStdout();
   auto colour = std::make_unique<FBO>(16, 16, false, GL_RGBA8, GL_NEAREST, GL_NEAREST, 0, 1);
   auto depth = std::make_unique<FBO>(16, 16, false, GL_RGBA8, GL_NEAREST, GL_NEAREST, 0, 1);
@@ -224,7 +224,8 @@ TEST_F(FboTest, AFramebufferOverOtherTargetsTexturesTestsAgainstTheirDepthAndDel
   EXPECT_EQ(over->depthTexture, depth->depthTexture);
   EXPECT_EQ(ColourAttachment(over->framebuffer, GL_COLOR_ATTACHMENT0), static_cast<GLint>(colour->firstName));
   EXPECT_EQ(ColourAttachment(over->framebuffer, GL_DEPTH_ATTACHMENT), static_cast<GLint>(depth->depthTexture));
-  EXPECT_EQ(over->writtenTextures(), (std::vector<GLuint>{colour->firstName, depth->depthTexture}));
+  // The depth it tests keeps its version: the passes that sample it need not draw again.
+  EXPECT_EQ(over->writtenTextures(), std::vector<GLuint>{colour->firstName});
 
   glViewport(0, 0, 16, 16);
   glBindFramebuffer(GL_FRAMEBUFFER, depth->framebuffer);

@@ -107,6 +107,7 @@ FBOPtr FBO::overTexturesOf(const FBO& colour, const FBO& depth) {
   target->ownsNames = false;
   target->firstName = colour.firstName;
   target->depthTexture = depth.depthTexture;
+  target->depthOnlyTested = true;
   target->drawBuffers.push_back(GL_COLOR_ATTACHMENT0);
   target->framebuffer = FramebufferOver(target->depthTexture, {target->firstName});
   return target;
@@ -114,7 +115,8 @@ FBOPtr FBO::overTexturesOf(const FBO& colour, const FBO& depth) {
 
 std::vector<GLuint> FBO::writtenTextures() const {
   const bool second = doubleBuffered && current != 0;
-  std::vector<GLuint> names{second ? secondName : firstName, second ? secondDepthTexture : depthTexture};
+  std::vector<GLuint> names{second ? secondName : firstName};
+  if (!depthOnlyTested) names.push_back(second ? secondDepthTexture : depthTexture);
   for (const TexturePtr& extra : extraColourTextures) names.push_back(extra->firstName);
   names.erase(std::remove(names.begin(), names.end(), 0u), names.end());
   return names;

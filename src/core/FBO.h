@@ -20,6 +20,7 @@ class FBO : public Texture {
 
   // A framebuffer that draws into `colour`'s first texture, depth-tested against `depth`'s depth
   // texture, owning neither: a pass can test against another pass's depth without a copy of it.
+  // Its passes draw with depth writes off, so that depth is not among its written textures.
   static std::shared_ptr<FBO> overTexturesOf(const FBO& colour, const FBO& depth);
 
   // The framebuffer a pass writes: the second when double-buffered and current is non-zero.
@@ -45,6 +46,7 @@ class FBO : public Texture {
   GLenum minFilter, magFilter;
   int mipmapMode;
   int colourTextureCount;
+  bool depthOnlyTested = false;  // see overTexturesOf
   std::vector<TexturePtr> extraColourTextures;
 
  protected:

@@ -13,6 +13,7 @@
 #include "app/frame/SceneAnimation.h"
 #include "app/setup/SceneObjects.h"
 #include "app/frame/Smoke.h"
+#include "core/ContentVersions.h"
 #include "core/CutilTimer.h"
 #include "scene/Geometry.h"
 #include "scene/RendererOpenGL.h"
@@ -72,6 +73,32 @@ ShadowMapAreas& ShadowAreas() {
                               {{&scene.shadowBlurPass0, &scene.shadowBlurStep0, &scene.shadowBlurWidth},
                                {&scene.shadowBlurPass1, &scene.shadowBlurStep1, &scene.shadowBlurWidth}});
   return areas;
+}
+
+// Zeros, as a target never drawn into holds them on the drivers the pictures were made with.
+void ClearToZero(const FBO& target) {
+  GLfloat clearColour[4];
+  glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+  glClearColor(0, 0, 0, 0);
+  for (GLuint framebuffer : {target.framebuffer, target.secondFramebuffer}) {
+    if (!framebuffer) continue;
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  for (GLuint texture : {target.firstName, target.secondName})
+    if (texture) MarkTextureWritten(texture);
+}
+
+// Scene 1 blurs the shadow pass's moments without ever drawing them, so they hold what a run
+// from 0 finds there whenever it draws, also after scene 2 drew into them.
+void ClearShadowMomentsOnceWritten() {
+  SceneObjects& scene = Scene();
+  const FBO& moments = *scene.fboShadowUnblurred;
+  if (TextureVersion(moments.firstName) == scene.shadowMomentsCleared) return;
+  ClearToZero(moments);
+  scene.shadowMomentsCleared = TextureVersion(moments.firstName);
 }
 
 void DrawBlurredShadowMap() {
@@ -141,6 +168,10 @@ void DrawSceneOne(float sceneTime) {
   RendererOpenGL& renderer = *scene.renderer;
   FollowFileCamera(scene.sceneCamera1, scene.sceneCamera1Link, std::max(sceneTime, 0.0f));
   if (frameCounter == 0) {
+    // The cube faces read the blurred shadow map before this frame blurs it, and are drawn with
+    // both sides: as a run from 0 finds them, whatever frames played before a return to 0 left.
+    ClearToZero(*scene.fboShadow);
+    renderer.disableCulling();
     renderer.cullBack();
     renderer.renderPass(&scene.envCubePass1);
     renderer.disableCulling();
@@ -157,6 +188,7 @@ void DrawSceneOne(float sceneTime) {
   renderer.renderPass(&scene.mainPass1);
   glDisable(GL_RASTERIZER_DISCARD);
   ShadowAreas().drawWhole();
+  ClearShadowMomentsOnceWritten();
   DrawBlurredShadowMap();
   renderer.renderPass(&scene.mainPass1);
   SortGlassFigure();

@@ -1,5 +1,7 @@
 #include "app/frame/PostEffects.h"
 
+#include <array>
+
 #include "app/frame/ParticleEffect.h"
 #include "app/setup/SceneObjects.h"
 #include "app/setup/VelocityPrograms.h"
@@ -10,17 +12,29 @@ namespace lumivane {
 
 namespace {
 
+constexpr size_t kMainPassCount = 4;
+
+std::array<RenderPass*, kMainPassCount> MainPasses() {
+  SceneObjects& scene = Scene();
+  return {&scene.mainPass2, &scene.mainPass1, &scene.transparentPass2, &scene.figurePass1};
+}
+
+void SetTarget(RenderPass& pass, const FBOPtr& target) {
+  if (target)
+    pass.setTarget(target);
+  else
+    pass.targets.clear();
+}
+
+void UseVelocityProgramsFor(const FBOPtr& mainTarget) {
+  UseVelocityPrograms(mainTarget && mainTarget->drawBuffers.size() > 1);
+}
+
 // The three main passes always draw into the same place; the glass figure goes with them, or a
 // chain drawing over the window would wipe it out.
 void SetMainTargets(const FBOPtr& target) {
-  SceneObjects& scene = Scene();
-  UseVelocityPrograms(target && target->drawBuffers.size() > 1);
-  for (RenderPass* pass : {&scene.mainPass2, &scene.mainPass1, &scene.transparentPass2, &scene.figurePass1}) {
-    if (target)
-      pass->setTarget(target);
-    else
-      pass->targets.clear();
-  }
+  UseVelocityProgramsFor(target);
+  for (RenderPass* pass : MainPasses()) SetTarget(*pass, target);
 }
 
 }  // namespace
@@ -66,20 +80,17 @@ void ResetOrStartFluid() {
   state.fluidRunning = !state.fluidRunning;
 }
 
-void RestorePostEffects(const PostEffectState& kept) {
-  PostEffects() = kept;
-  switch (kept.postEffectMode) {
-    case kMotionBlurEffect:
-      SetMainTargets(Scene().fboMotionBlur);
-      break;
-    case kDepthOfFieldEffect:
-    case kParticleEffect:
-      SetMainTargets(Scene().fboScene);
-      break;
-    default:
-      SetMainTargets(nullptr);
-      break;
-  }
+KeptPostEffects KeepPostEffects() {
+  KeptPostEffects kept{PostEffects(), {}};
+  for (RenderPass* pass : MainPasses()) kept.mainTargets.push_back(pass->firstTarget());
+  return kept;
+}
+
+void RestorePostEffects(const KeptPostEffects& kept) {
+  PostEffects() = kept.switches;
+  const std::array<RenderPass*, kMainPassCount> passes = MainPasses();
+  for (size_t i = 0; i < passes.size() && i < kept.mainTargets.size(); ++i) SetTarget(*passes[i], kept.mainTargets[i]);
+  UseVelocityProgramsFor(Scene().mainPass2.firstTarget());
 }
 
 void DestroyParticleSystem() {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <vector>
+
+#include "core/FBO.h"
+
 namespace lumivane {
 
 // Which chain runs after the scene: any value other than these behaves as none.
@@ -30,8 +34,15 @@ void StartStopParticle();
 void ToggleFluidRunning();
 // Key '5': a running fluid is reset and stopped; a stopped one starts from where it is.
 void ResetOrStartFluid();
-// Back at kept switches: the main passes draw where the kept mode has them draw.
-void RestorePostEffects(const PostEffectState& kept);
+// The switches with where each main pass draws (null: the window). No mode tells it at the
+// start: the scene draws into its target with no chain to show it, the glass figure into the
+// window.
+struct KeptPostEffects {
+  PostEffectState switches;
+  std::vector<FBOPtr> mainTargets;
+};
+KeptPostEffects KeepPostEffects();
+void RestorePostEffects(const KeptPostEffects& kept);
 // Teardown: destroys the particle system if one is alive.
 void DestroyParticleSystem();
 

@@ -22,7 +22,7 @@ class KeptDemoState {
   float frameDelta = 0;
   int frameCounter = 0;
   TimelineState timeline;
-  PostEffectState postEffects;
+  KeptPostEffects postEffects;
   KeptParticleEffect particles;
   CudaFluid::State smoke;
   KeptAnimation animation;
@@ -41,7 +41,7 @@ std::shared_ptr<const KeptDemoState> KeepDemoState() {
   state->frameDelta = scene.renderer->deltaTime;
   state->frameCounter = FrameCounter();
   state->timeline = KeepTimeline();
-  state->postEffects = PostEffects();
+  state->postEffects = KeepPostEffects();
   state->particles = KeepParticleEffect();
   if (scene.fluid) state->smoke = KeepSmoke();
   state->animation = KeepAnimation();

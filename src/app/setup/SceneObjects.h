@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/AVIVideo.h"
+#include "core/ContentVersions.h"
 #include "core/CustomUniform.h"
 #include "core/DepthCopy.h"
 #include "core/FBO.h"
@@ -56,6 +57,9 @@ struct SceneObjects {
   FBOPtr fboBloomBlurred800, fboBloomBlurred400, fboBloomBlurred200, fboBloomBlurred100;
   FBOPtr fboMotionBlur, fboShadow, fboDofBlur;
   FBOPtr fboShadowUnblurred;  // the shadow pass's moments, read by the first blur
+  // The version the frame's clear left in fboShadowUnblurred: scene 1 blurs the moments without
+  // drawing them, so they must hold that clear (what a run from 0 finds there) when it draws.
+  ContentVersion shadowMomentsCleared = 0;
   FBOCubeMapPtr cubeScene, cubeConverted;
   FBOPtr fboFrontCube, fboBackCube;
   // The smoke's rays at half the frame's size: their light, and how far from the camera they end.
