@@ -4,6 +4,7 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "app/timeline/FrameClock.h"
@@ -69,10 +70,12 @@ void DrawBlendedByColour(RenderPass& pass) {
 
 ShadowMapAreas& ShadowAreas() {
   SceneObjects& scene = Scene();
-  static ShadowMapAreas areas(scene.shadowPass,
-                              {{&scene.shadowBlurPass0, &scene.shadowBlurStep0, &scene.shadowBlurWidth},
-                               {&scene.shadowBlurPass1, &scene.shadowBlurStep1, &scene.shadowBlurWidth}});
-  return areas;
+  if (!scene.shadowAreas)
+    scene.shadowAreas = std::make_unique<ShadowMapAreas>(
+        scene.shadowPass, std::vector<ShadowMapAreas::Blur>{
+                              {&scene.shadowBlurPass0, &scene.shadowBlurStep0, &scene.shadowBlurWidth},
+                              {&scene.shadowBlurPass1, &scene.shadowBlurStep1, &scene.shadowBlurWidth}});
+  return *scene.shadowAreas;
 }
 
 // Zeros, as a target never drawn into holds them on the drivers the pictures were made with.

@@ -14,12 +14,6 @@
 
 namespace lumivane {
 
-namespace {
-
-constexpr int kParticleCount = ParticleSystemCuda::kParticleCount;
-constexpr float kCloudRadius = 0.25f;
-constexpr float kLifetime = 1;
-
 struct ParticleEffectState {
   std::unique_ptr<VertexGeometry> geometry;
   std::unique_ptr<ParticleSystemCuda> system;
@@ -29,10 +23,17 @@ struct ParticleEffectState {
   bool stepBegun = false;
 };
 
-// Never destroyed at exit: the effect shares GL buffers, so only the teardown (while the context
-// lives) may destroy it.
+namespace {
+
+constexpr int kParticleCount = ParticleSystemCuda::kParticleCount;
+constexpr float kCloudRadius = 0.25f;
+constexpr float kLifetime = 1;
+
+// Goes with the scene objects, which the process never destroys at exit: the effect shares GL
+// buffers, so only the teardown or a reset (while the context lives) may destroy it.
 ParticleEffectState& Effect() {
-  static auto* state = new ParticleEffectState();
+  std::shared_ptr<ParticleEffectState>& state = Scene().particleEffect;
+  if (!state) state = std::make_shared<ParticleEffectState>();
   return *state;
 }
 

@@ -6,6 +6,7 @@
 #include "scene/ModelloaderFBX.h"
 #include "scene/Geometry.h"
 #include "scene/RendererOpenGL.h"
+#include "scene/ShadowMapAreas.h"
 
 namespace lumivane {
 

@@ -28,6 +28,8 @@ class RendererOpenGL;
 class Shader;
 class VertexGeometry;
 struct ProgramInterface;
+class ShadowMapAreas;
+struct ParticleEffectState;
 
 using FBOCubeMapPtr = std::shared_ptr<FBOCubeMap>;
 
@@ -120,6 +122,11 @@ struct SceneObjects {
   // Transparency sorters and the smoke.
   std::unique_ptr<PolygonSorter> roomSorter, figureSorter;
   std::unique_ptr<CudaFluid> fluid;
+
+  // What the frame makes of these objects and must not outlive them: where scene 2's shadow
+  // map is drawn, and the particle effect while it exists (shared only for its hidden type).
+  std::unique_ptr<ShadowMapAreas> shadowAreas;
+  std::shared_ptr<ParticleEffectState> particleEffect;
 
   // Render passes.
   RenderPass mainPass1, mainPass2, transparentPass2, figurePass1, shadowPass;
