@@ -26,6 +26,7 @@
 #include "scene/RenderPass.h"
 #include "scene/RendererOpenGL.h"
 #include "scene/TexelRect.h"
+#include "scene/VertexGeometry.h"
 #include "support/OpenAlTestOutput.h"
 
 namespace lumivane {
@@ -155,6 +156,26 @@ TEST_F(DemoSeekTest, AFrameAfterASeekIsTheRunFromZerosFrame) {
     for (size_t i = 0; i < frame.size(); ++i) differing += frame[i] != expected[i];
     EXPECT_EQ(differing, 0u) << "channels that differ from the run from 0";
   }
+}
+
+std::vector<GLuint> RoomIndices() {
+  const VertexGeometry& room = *Scene().transparentRoom;
+  std::vector<GLuint> indices(room.indexCount);
+  glBindBuffer(GL_COPY_READ_BUFFER, room.indexBuffer);
+  glGetBufferSubData(GL_COPY_READ_BUFFER, 0, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)), indices.data());
+  glBindBuffer(GL_COPY_READ_BUFFER, 0);
+  return indices;
+}
+
+// The sorter rewrites one buffer at every sort: a kept order is the order, not that buffer.
+TEST_F(DemoSeekTest, AKeptRoomOrderIsTheOrderItself) {
+  GoTo(50);
+  const std::vector<GLuint> sorted = RoomIndices();
+  const std::shared_ptr<const KeptDemoState> kept = KeepDemoState();
+  GoTo(60);
+  ASSERT_NE(RoomIndices(), sorted) << "the camera moved, and the order with it";
+  RestoreDemoState(*kept);
+  EXPECT_EQ(RoomIndices(), sorted);
 }
 
 struct Playing {

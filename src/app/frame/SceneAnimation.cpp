@@ -1,10 +1,12 @@
 #include "app/frame/SceneAnimation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 #include "app/frame/BackgroundTask.h"
 #include "app/setup/SceneObjects.h"
+#include "core/ContentVersions.h"
 #include "particles/PolygonSorter.h"
 #include "scene/RendererOpenGL.h"
 #include "scene/FbxCameraFollow.h"
@@ -45,6 +47,29 @@ BackgroundTask& FigureThread() {
 BackgroundTask& RoomSortThread() {
   static BackgroundTask task;
   return task;
+}
+
+bool RoomDrawsSortedOrder() {
+  SceneObjects& scene = Scene();
+  return scene.transparentRoom && scene.roomSorter && scene.roomSorter->SortedIndexBuffer() != 0 &&
+         scene.transparentRoom->indexBuffer == scene.roomSorter->SortedIndexBuffer();
+}
+
+std::vector<GLuint> ReadIndices(GLuint buffer, int count) {
+  std::vector<GLuint> indices(static_cast<size_t>(std::max(count, 0)));
+  glBindBuffer(GL_COPY_READ_BUFFER, buffer);
+  glGetBufferSubData(GL_COPY_READ_BUFFER, 0, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)),
+                     indices.data());
+  glBindBuffer(GL_COPY_READ_BUFFER, 0);
+  return indices;
+}
+
+void WriteIndices(GLuint buffer, const std::vector<GLuint>& indices) {
+  glBindBuffer(GL_COPY_WRITE_BUFFER, buffer);
+  glBufferSubData(GL_COPY_WRITE_BUFFER, 0, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)),
+                  indices.data());
+  glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+  MarkBufferWritten(buffer);
 }
 
 bool roomSortBegun = false;
@@ -121,6 +146,7 @@ KeptAnimation KeepAnimation() {
   if (scene.transparentRoom) {
     kept.roomIndices = scene.transparentRoom->indexBuffer;
     kept.roomIndexCount = scene.transparentRoom->indexCount;
+    if (RoomDrawsSortedOrder()) kept.sortedRoomIndices = ReadIndices(kept.roomIndices, kept.roomIndexCount);
   }
   return kept;
 }
@@ -132,6 +158,7 @@ void RestoreAnimation(const KeptAnimation& kept) {
   if (scene.transparentRoom) {
     scene.transparentRoom->indexBuffer = kept.roomIndices;
     scene.transparentRoom->indexCount = kept.roomIndexCount;
+    if (!kept.sortedRoomIndices.empty()) WriteIndices(kept.roomIndices, kept.sortedRoomIndices);
   }
 }
 

@@ -34,11 +34,13 @@ void AdvanceVideo(int milliseconds);
 void SkipVideoPictures(int milliseconds);
 
 // What the frames leave of the figures and the room until they next update them: the figures
-// keep their pose (the first one until 45 s), the see-through room its last order.
+// keep their pose (the first one until 45 s), the see-through room its last order. The sorter
+// rewrites its one buffer at every sort, so a sorted order is kept as its indices.
 struct KeptAnimation {
   std::vector<std::vector<Mat4>> figureBones;  // per mesh of `figureMeshes`
-  GLuint roomIndices = 0;
+  GLuint roomIndices = 0;  // the room's own order's buffer, or the sorter's
   int roomIndexCount = 0;
+  std::vector<GLuint> sortedRoomIndices;  // the sorter's drawn indices, when it is the sorter's
 };
 KeptAnimation KeepAnimation();
 void RestoreAnimation(const KeptAnimation& kept);
