@@ -128,6 +128,13 @@ TEST_F(DemoSeekTest, BackBeforeTheFiguresMoveTheyStandAsTheyStood) {
   EXPECT_TRUE(BackBuffer() == before);
 }
 
+size_t DifferingChannels(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+  if (a.size() != b.size()) return std::max(a.size(), b.size());
+  size_t differing = 0;
+  for (size_t i = 0; i < a.size(); ++i) differing += a[i] != b[i];
+  return differing;
+}
+
 // Kept at one moment, on to another, back to the kept state and on to a third: the frame there is
 // the run from 0's, whatever the visit left in the targets and the scene (the shadow maps across
 // 30 s, the figures and the room's order across 45 s, the particles across 89 s, the smoke
@@ -149,12 +156,32 @@ TEST_F(DemoSeekTest, AFrameAfterASeekIsTheRunFromZerosFrame) {
     GoTo(row.visited);
     RestoreDemoState(*kept);
     GoTo(row.backTo);
-    const std::vector<unsigned char>& expected = StartedDemo().runFromZero.at(row.backTo);
-    const std::vector<unsigned char> frame = BackBuffer();
-    ASSERT_EQ(frame.size(), expected.size());
-    size_t differing = 0;
-    for (size_t i = 0; i < frame.size(); ++i) differing += frame[i] != expected[i];
-    EXPECT_EQ(differing, 0u) << "channels that differ from the run from 0";
+    EXPECT_EQ(DifferingChannels(BackBuffer(), StartedDemo().runFromZero.at(row.backTo)), 0u)
+        << "channels that differ from the run from 0";
+  }
+}
+
+// A held frame drawn again (after a shader edit) is the frame as it was played, motion blur's
+// velocities included, and nothing steps: the frames after it are the frames without it.
+TEST_F(DemoSeekTest, AFrameDrawnAgainIsTheFrameAsItWasDrawn) {
+  Demo& demo = StartedDemo();
+  for (double at : {75.0, 100.0, 130.0}) {
+    SCOPED_TRACE("at " + std::to_string(at) + " s");
+    GoTo(at - 1);
+    const std::shared_ptr<const KeptDemoState> before = KeepDemoState();
+    GoTo(at);
+    const std::vector<unsigned char> played = BackBuffer();
+    RedrawShownFrame();
+    EXPECT_EQ(DifferingChannels(BackBuffer(), played), 0u);
+    demo.clock.Advance(kDelta);
+    RunFrame();
+    const std::vector<unsigned char> next = BackBuffer();
+
+    RestoreDemoState(*before);
+    GoTo(at);
+    demo.clock.Advance(kDelta);
+    RunFrame();
+    EXPECT_EQ(DifferingChannels(BackBuffer(), next), 0u) << "the frame after";
   }
 }
 

@@ -86,25 +86,18 @@ void DemoPlayer::ShowTitle(PlayerActivity activity) {
   glfwSetWindowTitle(window_, PlayerTitle(DemoTime(), meter_.FramesPerSecond(), activity).c_str());
 }
 
-// The held clock gives the frame no time, so it is drawn at the same T.
 void DemoPlayer::RedrawHeldFrame() {
-  RestoreDemoState(*heldState_);
-  RunFrame();
+  RedrawShownFrame();
   glfwSwapBuffers(window_);
-  heldFrameRedrawn_ = true;
 }
 
 void DemoPlayer::PauseOrResume() {
   if (Paused()) {
-    if (heldFrameRedrawn_) RestoreDemoState(*heldState_);  // undoes what the redrawing stepped
-    heldState_.reset();
-    heldFrameRedrawn_ = false;
     clock_.Release();
     meter_.Restart();
     PrintLine("playing on from ", At(DemoTime()));
   } else {
     clock_.Hold();
-    heldState_ = KeepDemoState();
     PrintLine("paused at ", At(DemoTime()));
   }
   HoldSounds(Paused());
@@ -129,13 +122,16 @@ void DemoPlayer::MoveAndShow(const std::string& what, const std::function<SeekOu
   clock_.Hold();
   ShowTitle(PlayerActivity::kSeeking);
   const SeekOutcome outcome = move();
-  // Restored right at T, nothing was drawn: playing, the next frame shows it; paused, one frame
-  // on the held clock (no time passes) does.
-  if (paused && !outcome.drawn) RunFrame();
+  // Nothing drawn: playing, the next frame shows T; paused, one frame on the held clock (no time
+  // passes) shows a restored state, and the frame showing is drawn again where it stayed.
+  if (paused && !outcome.drawn) {
+    if (outcome.restartedAt)
+      RunFrame();
+    else
+      RedrawShownFrame();
+  }
   if (paused || outcome.drawn) glfwSwapBuffers(window_);
   if (paused) {
-    heldState_ = KeepDemoState();
-    heldFrameRedrawn_ = false;
     HoldSounds(true);
   } else {
     clock_.Release();

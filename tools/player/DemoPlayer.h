@@ -29,8 +29,8 @@ class DemoPlayer {
   void AfterFrame();
   // T, and the frame rate or that it is paused.
   void ShowTitle();
-  // While paused (after a shader edit): the frame showing drawn again, from the state it was
-  // paused in, so that playing on later goes on from that state.
+  // While paused (after a shader edit): the frame showing drawn again as it was drawn; nothing
+  // steps, so playing on later goes on from the same state.
   void RedrawHeldFrame();
 
  private:
@@ -50,8 +50,6 @@ class DemoPlayer {
   DemoSeeker seeker_;
   std::optional<double> loopStart_, loopEnd_;
   KeptDemoStates::StatePtr loopStartState_;
-  KeptDemoStates::StatePtr heldState_;  // while paused
-  bool heldFrameRedrawn_ = false;
 };
 
 }  // namespace lumivane

@@ -11,6 +11,7 @@
 #include "app/frame/ParticleEffect.h"
 #include "app/profiling/PassProfiler.h"
 #include "app/frame/PostEffects.h"
+#include "app/frame/PreviousFrame.h"
 #include "app/frame/SceneAnimation.h"
 #include "app/setup/SceneObjects.h"
 #include "app/frame/Smoke.h"
@@ -31,6 +32,8 @@ constexpr float kFiguresStart = 45.0f;
 
 int frameCounter = 0;
 bool frameRateTitle = true;
+// The frame showing drawn again: nothing steps, and the frame is drawn from what it began with.
+bool redrawing = false;
 
 FrameClock& Clock() {
   static WindowSystemTimeSource windowTime;
@@ -202,7 +205,7 @@ void DrawSceneOne(float sceneTime) {
 void DrawSceneTwo(float sceneTime) {
   SceneObjects& scene = Scene();
   RendererOpenGL& renderer = *scene.renderer;
-  {
+  if (!redrawing) {
     ProfiledStep step("video");
     AdvanceVideo(static_cast<int>(renderer.deltaTime * 1000.0f));
   }
@@ -276,7 +279,7 @@ void DrawPostEffect() {
 }
 
 // What motion blur compares the next frame against.
-void KeepPreviousFrame() {
+void SavePreviousFrame() {
   SceneObjects& scene = Scene();
   copyBonesToOld(scene.mainPass2.root);
   copyBonesToOld(scene.mainPass1.root);
@@ -304,20 +307,24 @@ void SimulateFrame() {
   ++frameCounter;
 }
 
-void RenderFrame() {
+namespace {
+
+// Their computing runs beside the passes that do not read it.
+struct FrameWork {
+  bool figures = false, particles = false, smoke = false;
+};
+
+FrameWork StartFrameWork(float sceneTime) {
   SceneObjects& scene = Scene();
-  RendererOpenGL& renderer = *scene.renderer;
-  StartClock(renderer);
-  const float sceneTime = renderer.time;
-  // Their computing runs beside the passes that do not read it.
-  const bool figures = sceneTime >= kFiguresStart;
-  if (figures) {
+  FrameWork work;
+  work.figures = !redrawing && sceneTime >= kFiguresStart;
+  if (work.figures) {
     ProfiledStep step("figures and room sort");
     StartUpdatingFigures(sceneTime);
     BeginSortingTransparentRoom();
   }
-  const bool particles = ParticleEffectExists();
-  if (particles) {
+  work.particles = !redrawing && ParticleEffectExists();
+  if (work.particles) {
     ProfiledStep step("particles");
     BeginParticleStep();
   }
@@ -325,33 +332,65 @@ void RenderFrame() {
   // for the view the camera had, the sprites and the room's drawn triangles for this frame's.
   if (sceneTime >= kSceneTwoStart)
     FollowFileCamera(scene.sceneCamera2, scene.sceneCamera2Link, sceneTime - kSceneTwoStart);
-  if (figures) {
+  if (work.figures) {
     ProfiledStep step("figures and room sort");
     StartSortingTransparentRoom();
   }
-  if (particles) {
+  if (work.particles) {
     ProfiledStep step("particles");
     StartParticleStep();
   }
   // Only the ray pass of the post effect reads the smoke's volume: the step runs beside the scene.
-  const bool smoke = PostEffects().fluidRunning;
-  if (smoke) {
+  work.smoke = PostEffects().fluidRunning;
+  if (work.smoke) {
     ProfiledStep step("smoke");
-    StartSmokeStep();
+    if (redrawing)
+      DrawSmokeBackFaces();
+    else
+      StartSmokeStep();
   }
+  return work;
+}
+
+void DrawFrame() {
+  SceneObjects& scene = Scene();
+  RendererOpenGL& renderer = *scene.renderer;
+  const float sceneTime = renderer.time;
+  const FrameWork work = StartFrameWork(sceneTime);
   if (sceneTime < kSceneTwoStart)
     DrawSceneOne(sceneTime);
   else
     DrawSceneTwo(sceneTime);
-  if (smoke) {
+  if (work.smoke && !redrawing) {
     ProfiledStep step("smoke");
     FinishSmokeStep();
   }
   renderer.clearOnPass = true;
   DrawPostEffect();
+}
+
+}  // namespace
+
+void RenderFrame() {
+  SceneObjects& scene = Scene();
+  StartClock(*scene.renderer);
+  scene.previousFrame = std::make_shared<PreviousFrame>(TakePreviousFrame());
+  DrawFrame();
   Clock().FinishFrame();
-  KeepPreviousFrame();
+  SavePreviousFrame();
   ++frameCounter;
+}
+
+void RedrawFrame() {
+  SceneObjects& scene = Scene();
+  if (!scene.previousFrame) return;
+  RestorePreviousFrame(*scene.previousFrame);
+  redrawing = true;
+  --frameCounter;
+  DrawFrame();
+  ++frameCounter;
+  redrawing = false;
+  SavePreviousFrame();
 }
 
 int FrameCounter() { return frameCounter; }

@@ -7,6 +7,10 @@ class TimeSource;
 
 // One frame: clock, animation, simulations, the current scene's passes and the post effect.
 void RenderFrame();
+// The frame showing drawn again as it was drawn (after a program was rebuilt): nothing steps, the
+// clock stands, and motion blur compares it with the frame before it; the state after it is the
+// state after the frame. Nothing happens before the first frame.
+void RedrawFrame();
 // One frame of the simulations alone, to reach a later moment quickly: the clock, the particle
 // and smoke steps, the video's time and the frame counter move as RenderFrame moves them, and
 // nothing is drawn. What a drawing derives from its moment alone (the figures, the sorts, the

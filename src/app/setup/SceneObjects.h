@@ -30,6 +30,7 @@ class VertexGeometry;
 struct ProgramInterface;
 class ShadowMapAreas;
 struct ParticleEffectState;
+struct PreviousFrame;
 
 using FBOCubeMapPtr = std::shared_ptr<FBOCubeMap>;
 
@@ -127,6 +128,8 @@ struct SceneObjects {
   // map is drawn, and the particle effect while it exists (shared only for its hidden type).
   std::unique_ptr<ShadowMapAreas> shadowAreas;
   std::shared_ptr<ParticleEffectState> particleEffect;
+  // What the frame showing began with, so that it can be drawn again.
+  std::shared_ptr<PreviousFrame> previousFrame;
 
   // Render passes.
   RenderPass mainPass1, mainPass2, transparentPass2, figurePass1, shadowPass;

@@ -156,6 +156,11 @@ void RunFrame() {
   });
 }
 
+void RedrawShownFrame() {
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  RedrawFrame();
+}
+
 void RunSimulatedFrame() { RunIteration(SimulateFrame); }
 
 void FinishFrame(GLFWwindow* window) {

@@ -23,6 +23,8 @@ GLFWwindow* OpenDemoWindow();
 std::unique_ptr<Shader> StartUp();
 // One main-loop iteration up to the buffer swap: sphere, clear, frame, timeline, flag actions.
 void RunFrame();
+// The frame showing drawn again into the cleared back buffer (RedrawFrame): nothing steps.
+void RedrawShownFrame();
 // The same iteration with the frame's simulations only (SimulateFrame): nothing is drawn.
 void RunSimulatedFrame();
 // After the swap (and the window's events): the error check, mouse look and movement keys.
