@@ -17,6 +17,15 @@ uniform vec3 lightPosition;
 uniform float specular;
 
 out vec4 out_color;
+#ifndef WITHOUT_VELOCITY
+in vec4 currentClip;
+in vec4 previousClip;
+out vec4 out_motionblur;
+
+vec2 screenVelocity() {
+  return (currentClip.xy / currentClip.w - previousClip.xy / previousClip.w) * 0.5;
+}
+#endif
 
 void main() {
   vec3 normal = normalize(worldNormal);
@@ -30,4 +39,7 @@ void main() {
   vec3 colour = mix(diffuse * 0.3, reflected, fresnel) +
                 lightSpecularColor.rgb * materialSpecularColor.rgb * highlight;
   out_color = vec4(colour, eyeDistance);
+#ifndef WITHOUT_VELOCITY
+  out_motionblur = vec4(screenVelocity(), 0.0, 1.0);
+#endif
 }

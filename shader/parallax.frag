@@ -25,6 +25,15 @@ uniform vec3 lightPosition;
 uniform float specular;
 
 out vec4 out_color;
+#ifndef WITHOUT_VELOCITY
+in vec4 currentClip;
+in vec4 previousClip;
+out vec4 out_motionblur;
+
+vec2 screenVelocity() {
+  return (currentClip.xy / currentClip.w - previousClip.xy / previousClip.w) * 0.5;
+}
+#endif
 
 const float kLightFar = 250.0;
 const float kParallaxDepth = 0.04;
@@ -110,4 +119,7 @@ void main() {
   vec3 colour = base * diffuse * 0.7 + kGlassTint * (0.3 + fresnel * 0.6) +
                 lightSpecularColor.rgb * materialSpecularColor.rgb * highlight * lit;
   out_color = vec4(colour, eyeDistance);
+#ifndef WITHOUT_VELOCITY
+  out_motionblur = vec4(screenVelocity(), 0.0, 1.0);
+#endif
 }

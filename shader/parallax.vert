@@ -11,6 +11,9 @@ uniform mat4 projectionMatrix;
 uniform mat4 viewingMatrix;
 uniform mat4 modelMatrix;
 uniform mat4 mvlight_matrix;
+uniform mat4 oldProjectionMatrix;
+uniform mat4 oldViewingMatrix;
+uniform mat4 oldModelMatrix;
 
 out vec3 worldPosition;
 out vec3 worldNormal;
@@ -20,6 +23,10 @@ out vec2 texCoord;
 out vec4 lightClip;
 out float eyeDistance;
 out vec3 eyeWorld;
+#ifndef WITHOUT_VELOCITY
+out vec4 currentClip;
+out vec4 previousClip;
+#endif
 
 // A mesh without tangent layers gets a frame built around its normal.
 void tangentFrame(vec3 normal, out vec3 tangent, out vec3 bitangent) {
@@ -48,4 +55,8 @@ void main() {
   eyeDistance = -view.z;
   eyeWorld = -transpose(mat3(viewingMatrix)) * viewingMatrix[3].xyz;
   gl_Position = projectionMatrix * view;
+#ifndef WITHOUT_VELOCITY
+  currentClip = gl_Position;
+  previousClip = oldProjectionMatrix * oldViewingMatrix * oldModelMatrix * in_position;
+#endif
 }

@@ -153,8 +153,8 @@ TEST_F(DemoSceneTest, EveryPassHasARootACameraAndTheLight) {
 }
 
 // Every geometry of scene 2 in its reflection: the light-mapped ones with the program that leaves
-// out shadow, highlight and velocity, the figures with theirs without velocity, the others with
-// their own program.
+// out shadow, highlight and velocity, those that write velocity with their variant without it,
+// the others with their own program.
 void ExpectReflectionPrograms(const SceneNode* node, std::set<const Shader*>& seen) {
   if (!node || !node->geometry) return;
   SceneObjects& scene = Scene();
@@ -165,8 +165,12 @@ void ExpectReflectionPrograms(const SceneNode* node, std::set<const Shader*>& se
   const Shader* expected = own;
   if (own == scene.lightmap.shader || own == scene.lightmapWithoutVelocity.shader)
     expected = scene.lightmapReflected.shader;
-  else if (own == scene.skeletonMotion.shader || own == scene.skeletonMotionWithoutVelocity.shader)
-    expected = scene.skeletonMotionWithoutVelocity.shader;
+  const std::pair<const Program*, const Program*> withoutVelocity[] = {
+      {&scene.skeletonMotion, &scene.skeletonMotionWithoutVelocity},
+      {&scene.parallax, &scene.parallaxWithoutVelocity},
+      {&scene.environment, &scene.environmentWithoutVelocity}};
+  for (const auto& [full, without] : withoutVelocity)
+    if (own == full->shader || own == without->shader) expected = without->shader;
   EXPECT_EQ(reflected, expected);
   seen.insert(reflected);
   for (const SceneNode* child : node->children) ExpectReflectionPrograms(child, seen);
@@ -182,6 +186,8 @@ TEST_F(DemoSceneTest, TheSphereReflectsSceneTwoWithTheReflectionPrograms) {
   EXPECT_EQ(seen.count(scene.skeletonMotionWithoutVelocity.shader), 1u);
   EXPECT_EQ(seen.count(scene.lightmap.shader), 0u);
   EXPECT_EQ(seen.count(scene.skeletonMotion.shader), 0u);
+  EXPECT_EQ(seen.count(scene.parallax.shader), 0u);
+  EXPECT_EQ(seen.count(scene.environment.shader), 0u);
 }
 
 // How many of the tree's geometries the main passes draw with each program.
@@ -223,8 +229,9 @@ TEST_F(DemoSceneTest, EachSwitchSetsItsModeAndTheMainTargets) {
 // colour with the variants that leave it out.
 TEST_F(DemoSceneTest, OnlyMotionBlurDrawsTheSurfacesWithTheirVelocity) {
   SceneObjects& scene = Scene();
-  const Program* velocityPrograms[] = {&scene.lightmap, &scene.skeletonMotion};
-  const Program* variants[] = {&scene.lightmapWithoutVelocity, &scene.skeletonMotionWithoutVelocity};
+  const Program* velocityPrograms[] = {&scene.lightmap, &scene.skeletonMotion, &scene.parallax, &scene.environment};
+  const Program* variants[] = {&scene.lightmapWithoutVelocity, &scene.skeletonMotionWithoutVelocity,
+                               &scene.parallaxWithoutVelocity, &scene.environmentWithoutVelocity};
   for (const Program* program : variants) {
     ASSERT_TRUE(program->shader->linked());
     EXPECT_EQ(glGetFragDataLocation(program->shader->program(), "out_motionblur"), -1);
@@ -243,7 +250,14 @@ TEST_F(DemoSceneTest, OnlyMotionBlurDrawsTheSurfacesWithTheirVelocity) {
     std::map<const Shader*, int> counts;
     CountMainPrograms(scene.rootScene1, counts);
     CountMainPrograms(scene.rootScene2, counts);
-    for (int k = 0; k < 2; ++k) {
+    // The motion-blur target's velocity image is undefined wherever an opaque surface's program
+    // leaves it unwritten (the blended passes mask it). The box at the trees' roots stands out of
+    // sight: its program never draws a fragment.
+    for (const auto& [shader, count] : counts) {
+      if (!c.velocity || shader == scene.defaultProgram.shader) continue;
+      EXPECT_EQ(glGetFragDataLocation(shader->program(), "out_motionblur"), 1) << shader->name();
+    }
+    for (int k = 0; k < 4; ++k) {
       const Program* drawn = c.velocity ? velocityPrograms[k] : variants[k];
       const Program* left = c.velocity ? variants[k] : velocityPrograms[k];
       EXPECT_GT(counts[drawn->shader], 0) << c.name;

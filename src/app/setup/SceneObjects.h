@@ -83,8 +83,9 @@ struct SceneObjects {
       parallax, transparency, motionBlur, debugShading, environment, particle,
       depthOfFieldBlur, depthOfField, bloomDownsample, bloomCombine, envNormal, colour, rayCasting,
       smokeComposite;
-  // lightmap and skeleton_motion without their velocity output, for targets without a velocity image.
-  Program lightmapWithoutVelocity, skeletonMotionWithoutVelocity;
+  // The programs that write velocity without it, for targets without a velocity image.
+  Program lightmapWithoutVelocity, skeletonMotionWithoutVelocity, parallaxWithoutVelocity,
+      environmentWithoutVelocity;
 
   // Models and drawables.
   Geometry* box = nullptr;

@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "app/setup/SetupGroups.h"
 #include "app/setup/SetupRecipe.h"
 #include "core/Console.h"
@@ -47,15 +49,19 @@ void LoadSphere() {
 }
 
 // The program a geometry of scene 2 has in its reflection: the light-mapped surfaces one that
-// leaves out what the sphere cannot show, the figures theirs without velocity (a cube face has
-// no velocity image), the others their own.
+// leaves out what the sphere cannot show, the others theirs without velocity (a cube face has
+// no velocity image).
 const Program* ReflectionProgram(const Geometry& geometry) {
   SceneObjects& scene = Scene();
   const Shader* own = geometry.shaderFor(0);
   if (own == scene.lightmap.shader) return &scene.lightmapReflected;
-  if (own == scene.skeletonMotion.shader) return &scene.skeletonMotionWithoutVelocity;
-  for (const Program* program : {&scene.parallax, &scene.environment, &scene.defaultProgram})
-    if (own == program->shader) return program;
+  const std::pair<const Program*, const Program*> reflected[] = {
+      {&scene.skeletonMotion, &scene.skeletonMotionWithoutVelocity},
+      {&scene.parallax, &scene.parallaxWithoutVelocity},
+      {&scene.environment, &scene.environmentWithoutVelocity},
+      {&scene.defaultProgram, &scene.defaultProgram}};
+  for (const auto& [program, inReflection] : reflected)
+    if (own == program->shader) return inReflection;
   return nullptr;
 }
 
@@ -72,6 +78,7 @@ void BuildEnvironmentPrograms() {
   SceneObjects& scene = Scene();
   scene.debugShading = BuildProgram("debug_shading");
   scene.environment = BuildProgram("environment");
+  scene.environmentWithoutVelocity = BuildProgramWithoutVelocity("environment");
   scene.lightmapReflected = BuildProgram("lightmap_reflected");
 }
 

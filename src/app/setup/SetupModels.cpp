@@ -143,6 +143,7 @@ void LoadModels() {
 
   PrintLine("___________________Parallax___________________");
   scene.parallax = BuildProgram("parallax");
+  scene.parallaxWithoutVelocity = BuildProgramWithoutVelocity("parallax");
   LoadGlass();
 }
 

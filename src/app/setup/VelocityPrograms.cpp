@@ -17,7 +17,9 @@ void UseVelocityPrograms(SceneNode* node, bool withVelocity) {
   Geometry& geometry = *node->geometry;
   const std::pair<const Program*, const Program*> variants[] = {
       {&scene.lightmap, &scene.lightmapWithoutVelocity},
-      {&scene.skeletonMotion, &scene.skeletonMotionWithoutVelocity}};
+      {&scene.skeletonMotion, &scene.skeletonMotionWithoutVelocity},
+      {&scene.parallax, &scene.parallaxWithoutVelocity},
+      {&scene.environment, &scene.environmentWithoutVelocity}};
   const Shader* own = geometry.shaderFor(0);
   for (const auto& [full, without] : variants) {
     const Program& wanted = withVelocity ? *full : *without;
