@@ -7,7 +7,8 @@ namespace lumivane {
 
 namespace {
 
-// Compute steps map buffers from their own threads, so the numbers are guarded.
+// Every write is marked on the GL thread today (maps and unmaps included); the lock keeps the
+// numbers sound for a thread with a context of its own.
 struct Versions {
   std::mutex mutex;
   ContentVersion last = 0;

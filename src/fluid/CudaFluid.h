@@ -57,10 +57,10 @@ class CudaFluid {
   const Vec4& FilterTableEntry(int index) const { return hgTable[index]; }
   // Device buffers, for reading the fields back.
   const float* DensityBuffer() const { return density.buffer; }
-  // What the last ExportDensity wrote into the volume texture.
-  const float* ExportedDensity() const { return exportBuffer; }
   const float4* VelocityBuffer() const { return velocity.buffer; }
   const float4* ObstacleBuffer() const { return obstacles.buffer; }
+  // What the last ExportDensity wrote into the volume texture.
+  const float* ExportedDensity() const { return exportBuffer; }
   cudaArray_const_t DensityArray() const { return density.array; }
   const FBOPtr& FrontCube() const { return fboFrontCube; }
   const FBOPtr& BackCube() const { return fboBackCube; }

@@ -233,13 +233,6 @@ void DrawSceneTwo(float sceneTime) {
   DrawBlendedByColour(scene.transparentPass2);
 }
 
-void DrawBloomBlur(RenderPass& pass, Geometry& quad, float step) {
-  SceneObjects& scene = Scene();
-  scene.bloomOffset = {step, step};
-  quad.resolveCustomUniforms(0);
-  scene.renderer->renderPass(&pass);
-}
-
 void DrawParticleChain() {
   SceneObjects& scene = Scene();
   RendererOpenGL& renderer = *scene.renderer;
@@ -249,11 +242,9 @@ void DrawParticleChain() {
   renderer.renderPass(&scene.bloomDownPass200);
   renderer.renderPass(&scene.bloomDownPass100);
 
-  // The same step in texels, 1.2, at every level.
-  DrawBloomBlur(scene.bloomBlurPass800, *scene.bloomBlur800, 0.0015f);
-  DrawBloomBlur(scene.bloomBlurPass400, *scene.bloomBlur400, 0.003f);
-  DrawBloomBlur(scene.bloomBlurPass200, *scene.bloomBlur200, 0.006f);
-  DrawBloomBlur(scene.bloomBlurPass100, *scene.bloomBlur100, 0.012f);
+  for (RenderPass* blur : {&scene.bloomBlurPass800, &scene.bloomBlurPass400, &scene.bloomBlurPass200,
+                           &scene.bloomBlurPass100})
+    renderer.renderPass(blur);
   renderer.renderPass(&scene.bloomCombinePass);
 }
 

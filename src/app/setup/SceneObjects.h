@@ -112,10 +112,9 @@ struct SceneObjects {
   // Where the smoke's rays can meet visible smoke, in volume coordinates: the whole volume until
   // a density is exported.
   VolumeBox smokeReach{Vec3(0, 0, 0), Vec3(1, 1, 1)};
-  Vec2 bloomOffset{0.003f, 0.003f};
-
-  // Bloom blur quads, whose offset is re-resolved before each blur pass.
-  Geometry *bloomBlur800 = nullptr, *bloomBlur400 = nullptr, *bloomBlur200 = nullptr, *bloomBlur100 = nullptr;
+  // The bloom blurs' tap step, the same 1.2 texels at every level.
+  Vec2 bloomOffset800{0.0015f, 0.0015f}, bloomOffset400{0.003f, 0.003f}, bloomOffset200{0.006f, 0.006f},
+      bloomOffset100{0.012f, 0.012f};
 
   // Scene roots and special nodes.
   SceneNode *rootScene1 = nullptr, *rootScene2 = nullptr, *rootShadowCasters = nullptr, *rootTransparent = nullptr;
