@@ -30,8 +30,6 @@
 
 namespace lumivane {
 
-extern unsigned int frameTimer;
-extern Shader* defaultProgram;
 
 namespace {
 
@@ -47,11 +45,10 @@ const BuiltScene& DemoScene() {
     test::RequireGlContext();
     result->console = test::CaptureConsole([&] {
       ChooseComputeDevice();
-      cutCreateTimer(&frameTimer);
+      CreateFrameTimer();
       static Shader minimal("../shader/minimal");
       minimal.bindFragmentOutput("out_color");
-      defaultProgram = &minimal;
-      LoadScene();
+      LoadScene(minimal);
     });
     result->errorAfterSetup = glGetError();
     return result;

@@ -18,7 +18,6 @@
 
 namespace lumivane {
 
-extern Shader* defaultProgram;
 
 namespace {
 
@@ -47,8 +46,7 @@ TEST(DemoSetupMissingProgramTest, LaterObjectsAndPassesAreStillBuilt) {
     ChooseComputeDevice();
     static Shader minimal("../shader/minimal");
     minimal.bindFragmentOutput("out_color");
-    defaultProgram = &minimal;
-    LoadScene();
+    LoadScene(minimal);
   });
   EXPECT_NE(console.err.find("Vertex shader file ../shader/shadow_blur.vert does not exist."), std::string::npos);
   EXPECT_NE(console.out.find("Scene loaded"), std::string::npos);

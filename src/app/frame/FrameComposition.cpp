@@ -23,14 +23,13 @@
 
 namespace lumivane {
 
-extern unsigned int frameTimer;
-
 namespace {
 
 constexpr float kSceneTwoStart = 30.0f;
 constexpr float kFiguresStart = 45.0f;
 
 int frameCounter = 0;
+unsigned int frameTimer = 0;  // started every frame, never read
 bool frameRateTitle = true;
 // The frame showing drawn again: nothing steps, and the frame is drawn from what it began with.
 bool redrawing = false;
@@ -382,6 +381,11 @@ void RedrawFrame() {
   ++frameCounter;
   redrawing = false;
   SavePreviousFrame();
+}
+
+void CreateFrameTimer() {
+  // The unit and line are the ones this failure has always been reported with.
+  CheckCutilResult(cutCreateTimer(&frameTimer), "main", 3168);
 }
 
 int FrameCounter() { return frameCounter; }

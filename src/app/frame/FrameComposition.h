@@ -5,6 +5,8 @@ namespace lumivane {
 class FrameClock;
 class TimeSource;
 
+// The frame timer of the compute runtime's timer utility, which every frame starts.
+void CreateFrameTimer();
 // One frame: clock, animation, simulations, the current scene's passes and the post effect.
 void RenderFrame();
 // The frame showing drawn again as it was drawn (after a program was rebuilt): nothing steps, the

@@ -9,7 +9,8 @@
 
 namespace lumivane {
 
-void LoadScene() {
+void LoadScene(Shader& defaultProgram) {
+  Scene().defaultProgram.shader = &defaultProgram;
   CreateRendererAndTargets();
   CreateCamerasAndLight();
   LoadBoxAndSurfacePrograms();

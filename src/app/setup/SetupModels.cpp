@@ -12,7 +12,6 @@
 
 namespace lumivane {
 
-extern Shader* defaultProgram;
 
 namespace {
 
@@ -113,7 +112,7 @@ void LoadBoxAndSurfacePrograms() {
   scene.box->textures[1] = scene.fboShadow;
   scene.lightmap = BuildProgram("lightmap");
   scene.lightmapWithoutVelocity = BuildProgramWithoutVelocity("lightmap");
-  scene.defaultProgram = {defaultProgram, &ProgramInterfaceOf("minimal")};
+  scene.defaultProgram.interface = &ProgramInterfaceOf("minimal");
   scene.passTexture = BuildProgram("pass_texture");
   scene.shadow = BuildProgram("shadow");
 }

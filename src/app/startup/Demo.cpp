@@ -22,9 +22,6 @@
 
 namespace lumivane {
 
-unsigned int frameTimer = 0;
-Shader* defaultProgram = nullptr;
-
 namespace {
 
 constexpr int kWindowSize = 800;
@@ -64,14 +61,13 @@ void PrepareContext() {
   CheckOpenGLProfile();
   // The image libraries (libjpeg-turbo, libpng, giflib, libtiff, stb_image) need no initialisation.
   ChooseComputeDevice();
-  // The unit and line are the ones this failure has always been reported with.
-  CheckCutilResult(cutCreateTimer(&frameTimer), "main", 3168);
+  CreateFrameTimer();
 }
 
-void LoadContent() {
+void LoadContent(Shader& defaultProgram) {
   LoadEvents();
   PrintLine("SOUND LOADES");
-  LoadScene();
+  LoadScene(defaultProgram);
   PrintLine("Szene Loaded - Check for errors");
   CheckGLError();
   PrintLine("Errors checked");
@@ -133,8 +129,7 @@ std::unique_ptr<Shader> StartUp() {
     return nullptr;
   }
   minimal->bindFragmentOutput("out_color");
-  defaultProgram = minimal.get();
-  LoadContent();
+  LoadContent(*minimal);
   return minimal;
 }
 
@@ -171,7 +166,7 @@ void FinishFrame(GLFWwindow* window) {
 void ShutDown() {
   // The particle system shares GL buffers: it goes while the context is alive.
   DestroyParticleSystem();
-  defaultProgram = nullptr;
+  Scene().defaultProgram.shader = nullptr;
 }
 
 int RunInDemoWindow(const std::function<int(GLFWwindow*)>& play) {
