@@ -9,7 +9,7 @@
 #include <streambuf>
 #include <vector>
 
-#include "app/frame/ParticleEffect.h"
+#include "app/setup/EffectLooks.h"
 #include "app/setup/ProgramInterfaces.h"
 #include "compute/Device.h"
 #include "core/FBO.h"

@@ -14,7 +14,7 @@
 #include "app/startup/ComputeDevice.h"
 #include "app/timeline/DemoFlags.h"
 #include "app/timeline/Timeline.h"
-#include "app/input/FreeLookState.h"
+#include "app/state/FreeLookState.h"
 #include "app/frame/FrameComposition.h"
 #include "app/input/Input.h"
 #include "app/frame/PostEffects.h"
@@ -276,12 +276,18 @@ TEST_F(DemoSceneTest, ParticleToggleCreatesThenDestroysAndKeepsTheChain) {
   for (const FBOPtr& target : MainTargets()) EXPECT_EQ(target, scene.fboScene);
 }
 
+// What the main loop does with the raised flags.
+void ActOnFlags() {
+  AskForFlaggedEffects();
+  ApplyAskedEffectActions();
+}
+
 TEST_F(DemoSceneTest, FlagsAt124StopTheParticlesThenClearTheEffect) {
   test::CaptureConsole(StartStopParticle);
   ClearDemoFlags();
   RaiseDemoFlag(6);  // no effect, raised first
   RaiseDemoFlag(2);  // second particle flag
-  const auto output = test::CaptureConsole(ActOnDemoFlags);
+  const auto output = test::CaptureConsole(ActOnFlags);
   ClearDemoFlags();
   EXPECT_EQ(test::Lines(output.out).front(), " StartStopParticle()");
   EXPECT_EQ(test::Lines(output.out).back(), "~ParticleSystemCuda(void) 4");
@@ -293,9 +299,9 @@ TEST_F(DemoSceneTest, FlagsAt124StopTheParticlesThenClearTheEffect) {
 TEST_F(DemoSceneTest, FluidFlagTogglesWithoutAReset) {
   ClearDemoFlags();
   RaiseDemoFlag(5);
-  ActOnDemoFlags();
+  ActOnFlags();
   EXPECT_TRUE(PostEffects().fluidRunning);
-  ActOnDemoFlags();
+  ActOnFlags();
   ClearDemoFlags();
   EXPECT_FALSE(PostEffects().fluidRunning);
 }
@@ -355,13 +361,17 @@ TEST_F(DemoSceneTest, HeldDigitRunsAgainOnEveryOtherKeyEvent) {
     OnKey(nullptr, GLFW_KEY_X, 0, GLFW_RELEASE, 0);
     keys.Release(GLFW_KEY_2);
     OnKey(nullptr, GLFW_KEY_2, 0, GLFW_RELEASE, 0);
+    ApplyAskedEffectActions();
   });
   EXPECT_EQ(CountLines(output.out, "DRAW DrawMotionBlur"), 3);
 }
 
 TEST_F(DemoSceneTest, DigitsThreeAndFourTogetherLeaveNoEffect) {
   HeldKeys keys({GLFW_KEY_3, GLFW_KEY_4});
-  const auto output = test::CaptureConsole([] { OnKey(nullptr, GLFW_KEY_Z, 0, GLFW_PRESS, 0); });
+  const auto output = test::CaptureConsole([] {
+    OnKey(nullptr, GLFW_KEY_Z, 0, GLFW_PRESS, 0);
+    ApplyAskedEffectActions();
+  });
   EXPECT_EQ(CountLines(output.out, "DRAW DOF"), 1);
   EXPECT_EQ(PostEffects().postEffectMode, kNoPostEffect);
 }
@@ -369,8 +379,12 @@ TEST_F(DemoSceneTest, DigitsThreeAndFourTogetherLeaveNoEffect) {
 TEST_F(DemoSceneTest, FiveStartsTheFluidAndResetsItWhenStopping) {
   HeldKeys keys({GLFW_KEY_5});
   OnKey(nullptr, GLFW_KEY_5, 0, GLFW_PRESS, 0);
+  ApplyAskedEffectActions();
   EXPECT_TRUE(PostEffects().fluidRunning);
-  test::CaptureConsole([] { OnKey(nullptr, GLFW_KEY_5, 0, GLFW_PRESS, 0); });
+  test::CaptureConsole([] {
+    OnKey(nullptr, GLFW_KEY_5, 0, GLFW_PRESS, 0);
+    ApplyAskedEffectActions();
+  });
   EXPECT_FALSE(PostEffects().fluidRunning);
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/frame/ParticleEffect.h"
+#include "app/setup/EffectLooks.h"
 #include "app/setup/ProgramInterfaces.h"
 #include "core/FBO.h"
 #include "core/Shader.h"

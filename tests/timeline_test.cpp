@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/state/EffectActions.h"
 #include "app/timeline/DemoFlags.h"
 #include "app/timeline/EventManagerEvent.h"
 #include "app/timeline/EventTimeline.h"
@@ -105,24 +106,26 @@ TEST_F(DemoTimelineTest, AnEventExactlyAtTheFrameTimeFires) {
 }
 
 // Whatever order the flags were raised in, depth of field comes before motion blur and the
-// no-effect switch comes last.
-TEST(ActOnDemoFlagsTest, HandlesTheRaisedFlagsInTheirFixedOrder) {
+// no-effect switch comes last; the timeline only asks, and asks nothing without a flag.
+TEST(AskForFlaggedEffectsTest, AsksForTheRaisedFlagsEffectsInTheirFixedOrder) {
+  TakeAskedEffectActions();
   ClearDemoFlags();
-  for (DemoFlag flag : {DemoFlag::NoEffect, DemoFlag::Fluid, DemoFlag::MotionBlur, DemoFlag::DepthOfField}) {
+  for (DemoFlag flag : {DemoFlag::NoEffect, DemoFlag::Fluid, DemoFlag::SecondParticle, DemoFlag::MotionBlur,
+                        DemoFlag::DepthOfField, DemoFlag::FirstParticle}) {
     RaiseDemoFlag(static_cast<int>(flag));
   }
-  const bool fluidWasRunning = PostEffects().fluidRunning;
-  testing::internal::CaptureStdout();
-  ActOnDemoFlags();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "DRAW DOF\nDRAW DrawMotionBlur\n");
-  EXPECT_EQ(PostEffects().postEffectMode, kNoPostEffect);
-  EXPECT_NE(PostEffects().fluidRunning, fluidWasRunning);
+  const PostEffectState before = PostEffects();
+  AskForFlaggedEffects();
+  EXPECT_EQ(TakeAskedEffectActions(),
+            (std::vector<EffectAction>{EffectAction::kDepthOfField, EffectAction::kMotionBlur,
+                                       EffectAction::kStartStopParticles, EffectAction::kStartStopParticles,
+                                       EffectAction::kToggleFluid, EffectAction::kNoEffect}));
+  EXPECT_EQ(PostEffects().postEffectMode, before.postEffectMode) << "asking switches nothing";
+  EXPECT_EQ(PostEffects().fluidRunning, before.fluidRunning);
 
   ClearDemoFlags();
-  testing::internal::CaptureStdout();
-  ActOnDemoFlags();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  EXPECT_NE(PostEffects().fluidRunning, fluidWasRunning);
+  AskForFlaggedEffects();
+  EXPECT_TRUE(TakeAskedEffectActions().empty());
 }
 
 // Records the order in which the timeline fires its events.

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "app/frame/PostEffects.h"
 #include "app/startup/Demo.h"
 #include "core/Shader.h"
 #include "player/DemoPlayer.h"
@@ -72,6 +73,7 @@ int Play(GLFWwindow* window, const Options& options) {
   while (!QuitRequested(window)) {
     if (player.Paused()) {
       glfwWaitEventsTimeout(kPausedPollSeconds);
+      ApplyAskedEffectActions();  // the digit keys act while paused too
     } else {
       PlayFrame(window);
       player.AfterFrame();

@@ -2,13 +2,9 @@
 
 #include <optional>
 
-#include "core/TransferTexture.h"
 #include "particles/ParticleSystemCuda.h"
 
 namespace lumivane {
-
-// The particles' colour by age: green at birth, through red and blue, to white.
-TransferTexturePtr MakeParticleAgeRamp();
 
 // The particle effect: the sparks' sprites in `particleNode` and the particle system feeding them.
 // Absent at start; only the post-effect switches create and destroy it.

@@ -5,6 +5,7 @@
 #include "app/frame/ParticleEffect.h"
 #include "app/setup/SceneObjects.h"
 #include "app/setup/VelocityPrograms.h"
+#include "app/state/EffectActions.h"
 #include "app/frame/Smoke.h"
 #include "core/Console.h"
 
@@ -78,6 +79,19 @@ void ResetOrStartFluid() {
   PostEffectState& state = PostEffects();
   if (state.fluidRunning) ResetFluid();
   state.fluidRunning = !state.fluidRunning;
+}
+
+void ApplyAskedEffectActions() {
+  for (EffectAction action : TakeAskedEffectActions()) {
+    switch (action) {
+      case EffectAction::kDepthOfField: DrawDOF(); break;
+      case EffectAction::kMotionBlur: DrawMotionBlur(); break;
+      case EffectAction::kNoEffect: ClearPostEffect(); break;
+      case EffectAction::kStartStopParticles: StartStopParticle(); break;
+      case EffectAction::kToggleFluid: ToggleFluidRunning(); break;
+      case EffectAction::kResetOrStartFluid: ResetOrStartFluid(); break;
+    }
+  }
 }
 
 KeptPostEffects KeepPostEffects() {

@@ -34,6 +34,9 @@ void StartStopParticle();
 void ToggleFluidRunning();
 // Key '5': a running fluid is reset and stopped; a stopped one starts from where it is.
 void ResetOrStartFluid();
+// Applies every effect action asked for since the last call, in the order asked.
+void ApplyAskedEffectActions();
+
 // The switches with where each main pass draws (null: the window). No mode tells it at the
 // start: the scene draws into its target with no chain to show it, the glass figure into the
 // window.

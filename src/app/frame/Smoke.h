@@ -1,14 +1,10 @@
 #pragma once
 
+#include "app/setup/EffectLooks.h"
 #include "compute/Arrays.h"
 #include "fluid/CudaFluid.h"
 
 namespace lumivane {
-
-// The ray casting shows nothing of a density at or below this, whatever its billows add.
-inline constexpr float kVisibleSmokeDensity = 4.0f;
-// The rays are cast at half the frame's size: the smoke has no detail finer than that.
-inline constexpr int kSmokeRaysSize = 400;
 
 // The smoke simulation seen from the frame and the keys.
 // While the fluid runs: the box's back faces, one solver step and the density export.

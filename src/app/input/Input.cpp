@@ -6,8 +6,8 @@
 #include <cmath>
 #include <optional>
 
-#include "app/input/FreeLookState.h"
-#include "app/frame/PostEffects.h"
+#include "app/state/FreeLookState.h"
+#include "app/state/EffectActions.h"
 #include "app/setup/SceneObjects.h"
 #include "core/Console.h"
 #include "scene/RendererOpenGL.h"
@@ -88,20 +88,15 @@ void MoveLight() {
 
 }  // namespace
 
-FreeLookState& FreeLook() {
-  static FreeLookState state;
-  return state;
-}
-
 void SetKeyboardState(const KeyboardState* keyboard) { keyboardOverride = keyboard; }
 
 void OnKey(GLFWwindow*, int, int, int action, int) {
   if (action == GLFW_REPEAT) return;  // a held key acts on its press, not on its repeats
-  if (Held(GLFW_KEY_1)) StartStopParticle();
-  if (Held(GLFW_KEY_2)) DrawMotionBlur();
-  if (Held(GLFW_KEY_3)) DrawDOF();
-  if (Held(GLFW_KEY_4)) ClearPostEffect();
-  if (Held(GLFW_KEY_5)) ResetOrStartFluid();
+  if (Held(GLFW_KEY_1)) AskFor(EffectAction::kStartStopParticles);
+  if (Held(GLFW_KEY_2)) AskFor(EffectAction::kMotionBlur);
+  if (Held(GLFW_KEY_3)) AskFor(EffectAction::kDepthOfField);
+  if (Held(GLFW_KEY_4)) AskFor(EffectAction::kNoEffect);
+  if (Held(GLFW_KEY_5)) AskFor(EffectAction::kResetOrStartFluid);
   // The keys 6 to 9 and 0 have no action.
 }
 

@@ -15,8 +15,8 @@ class KeyboardState {
 // Where the handlers read the keys from; null (the default) means the current window.
 void SetKeyboardState(const KeyboardState* keyboard);
 
-// The window's key callback: runs the action of every digit key that is held, whatever key the
-// event was about; automatic repeats run nothing.
+// The window's key callback: asks for the effect action of every digit key that is held,
+// whatever key the event was about (the main loop applies them); automatic repeats ask nothing.
 void OnKey(GLFWwindow* window, int key, int scancode, int action, int mods);
 // Free look while the left button is held (1) at window position (x, y).
 void HandleMouseLook(int x, int y, int leftButton);

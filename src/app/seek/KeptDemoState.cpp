@@ -5,7 +5,7 @@
 #include "app/frame/PostEffects.h"
 #include "app/frame/SceneAnimation.h"
 #include "app/frame/Smoke.h"
-#include "app/input/FreeLookState.h"
+#include "app/state/FreeLookState.h"
 #include "app/seek/DemoSeek.h"
 #include "app/setup/SceneObjects.h"
 #include "app/timeline/FrameClock.h"

@@ -1,4 +1,4 @@
-#include "app/frame/ParticleEffect.h"
+#include "app/setup/EffectLooks.h"
 #include "app/setup/SetupGroups.h"
 #include "app/setup/SetupRecipe.h"
 #include "core/Console.h"

@@ -1,6 +1,6 @@
+#include "app/setup/EffectLooks.h"
 #include "app/setup/SetupGroups.h"
 #include "app/setup/SetupRecipe.h"
-#include "app/frame/Smoke.h"
 #include "core/Console.h"
 #include "fluid/CudaFluid.h"
 #include "scene/RendererOpenGL.h"

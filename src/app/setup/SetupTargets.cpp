@@ -1,4 +1,4 @@
-#include "app/input/FreeLookState.h"
+#include "app/state/FreeLookState.h"
 #include "app/setup/SceneObjects.h"
 #include "app/setup/SetupGroups.h"
 #include "core/Console.h"

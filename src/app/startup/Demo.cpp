@@ -139,7 +139,8 @@ void RunIteration(void (*frame)()) {
   TurnSphere();  // by the previous frame's delta
   frame();
   UpdateTimeline(Scene().renderer->time);
-  ActOnDemoFlags();
+  AskForFlaggedEffects();
+  ApplyAskedEffectActions();
 }
 
 }  // namespace
@@ -159,6 +160,7 @@ void RedrawShownFrame() {
 void RunSimulatedFrame() { RunIteration(SimulateFrame); }
 
 void FinishFrame(GLFWwindow* window) {
+  ApplyAskedEffectActions();  // the digit keys' among the window's events
   CheckGLError();
   HandleMouseAndKeys(window);
 }

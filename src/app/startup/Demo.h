@@ -21,13 +21,15 @@ GLFWwindow* OpenDemoWindow();
 // Returns the default program (keep it while the demo runs), or null after reporting that it
 // does not build.
 std::unique_ptr<Shader> StartUp();
-// One main-loop iteration up to the buffer swap: sphere, clear, frame, timeline, flag actions.
+// One main-loop iteration up to the buffer swap: sphere, clear, frame, timeline, the effect
+// actions its flags ask for.
 void RunFrame();
 // The frame showing drawn again into the cleared back buffer (RedrawFrame): nothing steps.
 void RedrawShownFrame();
 // The same iteration with the frame's simulations only (SimulateFrame): nothing is drawn.
 void RunSimulatedFrame();
-// After the swap (and the window's events): the error check, mouse look and movement keys.
+// After the swap (and the window's events): the effect actions the keys asked for, the error
+// check, mouse look and movement keys.
 void FinishFrame(GLFWwindow* window);
 // One frame in the window: RunFrame, the swap, the window's events and FinishFrame.
 void PlayFrame(GLFWwindow* window);

@@ -8,7 +8,7 @@
 #include "app/timeline/DemoFlags.h"
 #include "app/timeline/EventManagerEvent.h"
 #include "app/timeline/EventTimeline.h"
-#include "app/frame/PostEffects.h"
+#include "app/state/EffectActions.h"
 #include "app/timeline/SoundEvent.h"
 #include "core/Console.h"
 #include "sound/SoundManager.h"
@@ -94,13 +94,13 @@ void UpdateTimeline(float totalTime) {
   timeline->Update(totalTime);
 }
 
-void ActOnDemoFlags() {
-  if (IsDemoFlagRaised(DemoFlag::DepthOfField)) DrawDOF();
-  if (IsDemoFlagRaised(DemoFlag::MotionBlur)) DrawMotionBlur();
-  if (IsDemoFlagRaised(DemoFlag::FirstParticle)) StartStopParticle();
-  if (IsDemoFlagRaised(DemoFlag::SecondParticle)) StartStopParticle();
-  if (IsDemoFlagRaised(DemoFlag::Fluid)) ToggleFluidRunning();
-  if (IsDemoFlagRaised(DemoFlag::NoEffect)) ClearPostEffect();
+void AskForFlaggedEffects() {
+  if (IsDemoFlagRaised(DemoFlag::DepthOfField)) AskFor(EffectAction::kDepthOfField);
+  if (IsDemoFlagRaised(DemoFlag::MotionBlur)) AskFor(EffectAction::kMotionBlur);
+  if (IsDemoFlagRaised(DemoFlag::FirstParticle)) AskFor(EffectAction::kStartStopParticles);
+  if (IsDemoFlagRaised(DemoFlag::SecondParticle)) AskFor(EffectAction::kStartStopParticles);
+  if (IsDemoFlagRaised(DemoFlag::Fluid)) AskFor(EffectAction::kToggleFluid);
+  if (IsDemoFlagRaised(DemoFlag::NoEffect)) AskFor(EffectAction::kNoEffect);
 }
 
 TimelineState KeepTimeline() {

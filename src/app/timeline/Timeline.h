@@ -17,8 +17,9 @@ void UseSoundOutput(SoundOutput output);
 void StartTimeline();
 // Fires the events that became due by totalTime (seconds); raises this frame's demo flags.
 void UpdateTimeline(float totalTime);
-// Acts on the raised demo flags in their fixed order.
-void ActOnDemoFlags();
+// Asks for the effect actions of the raised demo flags, in their fixed order: depth of field,
+// motion blur, the two particle flags, the fluid, no effect.
+void AskForFlaggedEffects();
 
 // Where the timeline stands: what it evaluated last and which flag events have fired.
 struct TimelineState {
