@@ -22,7 +22,7 @@
 #include "scene/RenderPass.h"
 #include "scene/RendererOpenGL.h"
 #include "scene/SceneNode.h"
-#include "scene/ShadowMapAreas.h"
+#include "app/frame/ShadowMapAreas.h"
 #include "scene/SkinBounds.h"
 #include "scene/VertexGeometry.h"
 #include "support/GlReadback.h"

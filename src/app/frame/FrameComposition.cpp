@@ -19,7 +19,7 @@
 #include "core/CutilTimer.h"
 #include "scene/Geometry.h"
 #include "scene/RendererOpenGL.h"
-#include "scene/ShadowMapAreas.h"
+#include "app/frame/ShadowMapAreas.h"
 
 namespace lumivane {
 
@@ -73,7 +73,7 @@ void DrawBlendedByColour(RenderPass& pass) {
 ShadowMapAreas& ShadowAreas() {
   SceneObjects& scene = Scene();
   if (!scene.shadowAreas)
-    scene.shadowAreas = std::make_unique<ShadowMapAreas>(
+    scene.shadowAreas = std::make_shared<ShadowMapAreas>(
         scene.shadowPass, std::vector<ShadowMapAreas::Blur>{
                               {&scene.shadowBlurPass0, &scene.shadowBlurStep0, &scene.shadowBlurWidth},
                               {&scene.shadowBlurPass1, &scene.shadowBlurStep1, &scene.shadowBlurWidth}});

@@ -6,7 +6,6 @@
 #include "scene/ModelloaderFBX.h"
 #include "scene/Geometry.h"
 #include "scene/RendererOpenGL.h"
-#include "scene/ShadowMapAreas.h"
 
 namespace lumivane {
 

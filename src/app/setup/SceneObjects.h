@@ -125,8 +125,9 @@ struct SceneObjects {
   std::unique_ptr<CudaFluid> fluid;
 
   // What the frame makes of these objects and must not outlive them: where scene 2's shadow
-  // map is drawn, and the particle effect while it exists (shared only for its hidden type).
-  std::unique_ptr<ShadowMapAreas> shadowAreas;
+  // map is drawn, and the particle effect while it exists (shared only for their types, which
+  // only the frame knows).
+  std::shared_ptr<ShadowMapAreas> shadowAreas;
   std::shared_ptr<ParticleEffectState> particleEffect;
   // What the frame showing began with, so that it can be drawn again.
   std::shared_ptr<PreviousFrame> previousFrame;

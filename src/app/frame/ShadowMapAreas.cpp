@@ -1,4 +1,4 @@
-#include "scene/ShadowMapAreas.h"
+#include "app/frame/ShadowMapAreas.h"
 
 #include <algorithm>
 #include <cmath>
