@@ -177,16 +177,16 @@ void BM_ParticlePassIssue(benchmark::State& state) {
   pass.root = &root;
   pass.camera = &camera;
   pass.setTarget(std::make_shared<FBO>(800, 800, true, GL_RGBA16F, GL_LINEAR, GL_LINEAR, 0, 1));
-  renderer.clearOnPass = false;
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glEnable(GL_BLEND);
+  pass.state.clears = false;
+  pass.state.blends = true;
+  pass.state.blendSource = GL_SRC_ALPHA;
+  pass.state.blendDestination = GL_ONE_MINUS_SRC_ALPHA;
   for (auto _ : state) {
     renderer.renderPass(&pass);
     state.PauseTiming();
     glFinish();
     state.ResumeTiming();
   }
-  glDisable(GL_BLEND);
   geometry.positionBuffer = geometry.texCoordBuffers[0] = 0;
   if (!builtSprites) geometry.indexBuffer = 0;
 }

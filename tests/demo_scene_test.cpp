@@ -317,7 +317,7 @@ TEST_F(DemoSceneTest, ParticleChainRunsWithoutAParticleSystem) {
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-// Culling stays on only where no screen-space chain ran last.
+// Every pass sets its own state and the default back: a frame leaves no state to the next.
 TEST_F(DemoSceneTest, FrameLeavesBlendingOffAndDepthWritesOn) {
   for (int mode : {kNoPostEffect, kMotionBlurEffect, kDepthOfFieldEffect}) {
     PostEffects().postEffectMode = mode;
@@ -328,8 +328,7 @@ TEST_F(DemoSceneTest, FrameLeavesBlendingOffAndDepthWritesOn) {
     EXPECT_FALSE(glIsEnabled(GL_BLEND)) << mode;
     EXPECT_TRUE(depthWrites) << mode;
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST)) << mode;
-    EXPECT_EQ(glIsEnabled(GL_CULL_FACE), mode == kNoPostEffect) << mode;
-    EXPECT_TRUE(Scene().renderer->clearOnPass) << mode;
+    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE)) << mode;
   }
   PostEffects().postEffectMode = kNoPostEffect;
 }

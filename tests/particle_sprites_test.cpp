@@ -213,11 +213,12 @@ class ParticleSpriteFramesTest : public testing::Test {
     pass.camera = &camera;
     pass.light = &light;
     pass.setTarget(target);
+    pass.state.depthTests = false;
+    pass.state.blends = true;
+    pass.state.blendSource = GL_SRC_ALPHA;
+    pass.state.blendDestination = GL_ONE_MINUS_SRC_ALPHA;
     renderer.setClearColour(0, 0, 0, 0);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_BLEND);
     renderer.renderPass(&pass);
-    glDisable(GL_BLEND);
     return test::ReadTexture2D(target->firstName);
   }
 

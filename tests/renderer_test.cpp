@@ -71,6 +71,8 @@ class RendererTest : public testing::Test {
     camera.setViewport(8, 8);
     pass.camera = &camera;
     pass.light = &light;
+    // The quads lie in one plane: each draw covers what the one before drew.
+    pass.state.depthTests = false;
     renderer.setClearColour(0, 0, 0, 0);
   }
   void TearDown() override {
@@ -120,10 +122,17 @@ class RendererTest : public testing::Test {
     return std::make_shared<FBO>(size, size, false, GL_RGBA32F, GL_NEAREST, GL_NEAREST, 0, 1);
   }
   void draw(SceneNode& root, const FBOPtr& target) {
+    aim(root, target);
+    renderer.renderPass(&pass);
+  }
+  void walk(SceneNode& root, const FBOPtr& target) {
+    aim(root, target);
+    renderer.walkPass(pass);
+  }
+  void aim(SceneNode& root, const FBOPtr& target) {
     pass.root = &root;
     if (target) pass.setTarget(target);
     else pass.targets.clear();
-    renderer.renderPass(&pass);
   }
 
   RendererOpenGL renderer;
@@ -151,20 +160,20 @@ TEST_F(RendererTest, PassIntoATwoDimensionalTargetDrawsTheGeometry) {
   EXPECT_EQ(programInUse, 0);
 }
 
-TEST_F(RendererTest, WithoutClearOnPassTheTargetKeepsItsContent) {
+TEST_F(RendererTest, APassThatDoesNotClearKeepsItsTargetsContent) {
   FBOPtr target = target2D();
   draw(node(&flatQuad({1, 0, 0, 1})), target);
   // The second quad covers the left half only.
   const Mat4 leftHalf = translationMatrix(-0.5f, 0, 0) * scaleMatrix(0.5f, 1, 1);
   SceneNode& left = node(&flatQuad({0, 1, 0, 1}, leftHalf));
 
-  renderer.clearOnPass = false;
+  pass.state.clears = false;
   draw(left, target);
   std::vector<Vec4> texels = test::ReadTexture2D(target->firstName);
   ExpectNear(texels[3 * 8 + 1], {0, 1, 0, 1}, 0, "left, drawn again");
   ExpectNear(texels[3 * 8 + 6], {1, 0, 0, 1}, 0, "right, kept");
 
-  renderer.clearOnPass = true;
+  pass.state.clears = true;
   draw(left, target);
   texels = test::ReadTexture2D(target->firstName);
   ExpectNear(texels[3 * 8 + 1], {0, 1, 0, 1}, 0, "left");
@@ -230,12 +239,12 @@ TEST_F(RendererTest, CubeTargetDrawsEachGeometryOncePerFaceWithTheFaceView) {
   }
 }
 
-TEST_F(RendererTest, CubeTargetIsClearedFaceByFaceEvenWithoutClearOnPass) {
+TEST_F(RendererTest, CubeTargetIsClearedFaceByFaceEvenByAPassThatDoesNotClear) {
   auto cube = std::make_shared<FBOCubeMap>();
   camera.setViewport(256, 256);
   draw(node(&quad("layers", {{"layer", kUniformLayer}})), cube);
 
-  renderer.clearOnPass = false;
+  pass.state.clears = false;
   renderer.setClearColour(0.3f, 0.3f, 0.3f, 0.3f);
   draw(node(nullptr), cube);
   for (int face = 0; face < 6; ++face) {
@@ -410,20 +419,18 @@ TEST_F(RendererTest, OldModelIsKeptPerPassIndex) {
   ExpectNear(read.mat4("oldModelMatrix"), translationMatrix(1, 0, 0), "pass index 0's last");
 }
 
-// Under GL_RASTERIZER_DISCARD every primitive would be thrown away after its vertex work: the
-// pass sends none, yet leaves the old models and the double-buffered target as a drawing would.
-TEST_F(RendererTest, UnderRasterizerDiscardNothingIsSentButThePassStillCounts) {
+// A walked pass sends no primitive, yet leaves the old models and the double-buffered target as a
+// drawing would.
+TEST_F(RendererTest, AWalkedPassSendsNothingButStillCounts) {
   VertexGeometry& probe = quad("probe_matrices", {{"oldModelMatrix", kUniformOldModel}});
   SceneNode& root = node(&probe);
   FBOPtr target = target2D(8, true);
   probe.placement = translationMatrix(1, 0, 0);
   GLuint query = 0, primitives = 99;
   glGenQueries(1, &query);
-  glEnable(GL_RASTERIZER_DISCARD);
   glBeginQuery(GL_PRIMITIVES_GENERATED, query);
-  draw(root, target);
+  walk(root, target);
   glEndQuery(GL_PRIMITIVES_GENERATED);
-  glDisable(GL_RASTERIZER_DISCARD);
   glGetQueryObjectuiv(query, GL_QUERY_RESULT, &primitives);
   glDeleteQueries(1, &query);
   EXPECT_EQ(primitives, 0u);
@@ -433,7 +440,7 @@ TEST_F(RendererTest, UnderRasterizerDiscardNothingIsSentButThePassStillCounts) {
   probe.placement = translationMatrix(2, 0, 0);
   draw(root, target);
   const UniformReader read{program("probe_matrices").program()};
-  ExpectNear(read.mat4("oldModelMatrix"), translationMatrix(1, 0, 0), "the discarded pass's model");
+  ExpectNear(read.mat4("oldModelMatrix"), translationMatrix(1, 0, 0), "the walked pass's model");
   EXPECT_EQ(target->current, 0);
 }
 
@@ -834,11 +841,14 @@ TEST_F(KeptTargetTest, AnyChangedInputDrawsAgain) {
          other.setTarget(scene.target);
          renderer.renderPass(&other);
        }, {}},
-      {"blending was switched on", [] { glEnable(GL_BLEND); }, [] { glDisable(GL_BLEND); }},
-      {"culling changed", [] { glEnable(GL_CULL_FACE); }, [] { glDisable(GL_CULL_FACE); }},
+      {"blending was switched on", [&] { pass.state.blends = true; }, [&] { pass.state.blends = false; }},
+      {"culling changed", [&] { pass.state.cull = PassState::Cull::kBack; },
+       [&] { pass.state.cull = PassState::Cull::kNone; }},
+      {"depth writes changed", [&] { pass.state.depthWrites = false; }, [&] { pass.state.depthWrites = true; }},
+      {"the velocity is kept", [&] { pass.state.velocityKept = true; }, [&] { pass.state.velocityKept = false; }},
       {"the clear colour changed", [&] { renderer.setClearColour(0, 0, 0, 1); },
        [&] { renderer.setClearColour(0, 0, 0, 0); }},
-      {"it no longer clears", [&] { renderer.clearOnPass = false; }, [&] { renderer.clearOnPass = true; }},
+      {"it no longer clears", [&] { pass.state.clears = false; }, [&] { pass.state.clears = true; }},
       {"it draws other layers", [&] { pass.layerCount = 1; }, [&] { pass.layerCount = 0; }},
   };
   for (const Change& change : changes) EXPECT_FALSE(keptAfter(change.change, change.undo)) << change.what;
@@ -854,13 +864,11 @@ TEST_F(KeptTargetTest, AfterAKeptPassTheModelMatricesAreThoseADrawingLeaves) {
   ExpectNear(scene.reader->oldModel[0], moved, "old model");
 }
 
-TEST_F(KeptTargetTest, UnderRasterizerDiscardAPassWritesNothingButItsModelMatrices) {
+TEST_F(KeptTargetTest, AWalkedPassWritesNothingButItsModelMatrices) {
   draw(*scene.root, scene.target);
   Paint(*scene.target);
   scene.reader->placement = translationMatrix(0.5f, 0, 0);
-  glEnable(GL_RASTERIZER_DISCARD);
-  draw(*scene.root, scene.target);
-  glDisable(GL_RASTERIZER_DISCARD);
+  walk(*scene.root, scene.target);
   EXPECT_TRUE(ShowsPaint(*scene.target));
   ExpectNear(scene.reader->oldModel[0], scene.reader->placement * scene.reader->sourceTransform, "old model");
 }

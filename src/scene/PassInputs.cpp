@@ -36,26 +36,6 @@ int CustomUniformFloats(int type) {
   }
 }
 
-constexpr GLenum kCapabilities[] = {
-    GL_CULL_FACE,    GL_DEPTH_TEST,         GL_BLEND,        GL_RASTERIZER_DISCARD,
-    GL_SCISSOR_TEST, GL_STENCIL_TEST,       GL_DEPTH_CLAMP,  GL_PROGRAM_POINT_SIZE,
-    GL_POLYGON_OFFSET_FILL, GL_FRAMEBUFFER_SRGB, GL_MULTISAMPLE, GL_SAMPLE_ALPHA_TO_COVERAGE,
-    GL_SAMPLE_MASK,  GL_COLOR_LOGIC_OP,     GL_DITHER,       GL_PRIMITIVE_RESTART,
-    GL_TEXTURE_CUBE_MAP_SEAMLESS, GL_CLIP_DISTANCE0, GL_LINE_SMOOTH, GL_POLYGON_SMOOTH,
-};
-constexpr GLenum kIntegerStates[] = {
-    GL_CULL_FACE_MODE,     GL_FRONT_FACE,          GL_DEPTH_FUNC,          GL_DEPTH_WRITEMASK,
-    GL_BLEND_SRC_RGB,      GL_BLEND_DST_RGB,       GL_BLEND_SRC_ALPHA,     GL_BLEND_DST_ALPHA,
-    GL_BLEND_EQUATION_RGB, GL_BLEND_EQUATION_ALPHA, GL_POLYGON_MODE,       GL_SCISSOR_BOX,
-    GL_STENCIL_FUNC,       GL_STENCIL_REF,         GL_STENCIL_VALUE_MASK,  GL_STENCIL_WRITEMASK,
-    GL_STENCIL_FAIL,       GL_STENCIL_PASS_DEPTH_FAIL, GL_STENCIL_PASS_DEPTH_PASS, GL_PROVOKING_VERTEX,
-};
-constexpr GLenum kFloatStates[] = {
-    GL_COLOR_CLEAR_VALUE, GL_DEPTH_CLEAR_VALUE, GL_BLEND_COLOR,          GL_DEPTH_RANGE,
-    GL_POINT_SIZE,        GL_LINE_WIDTH,        GL_POLYGON_OFFSET_FACTOR, GL_POLYGON_OFFSET_UNITS,
-};
-// Colour write masks of the draw buffers a target may have.
-constexpr GLuint kMaskedDrawBuffers = 4;
 
 }  // namespace
 
@@ -67,8 +47,7 @@ PassInputs PassInputs::SetUpOf(const RenderPass& pass, const RendererOpenGL& ren
 
 PassInputs::PassInputs(const RenderPass& pass, const RendererOpenGL& renderer, bool withContents)
     : withContents_(withContents) {
-  addDrawState();
-  add(renderer.clearOnPass);
+  addDrawState(pass.state);
   add(renderer.windowWidth);
   add(renderer.windowHeight);
   add(pass.passIndex);
@@ -93,23 +72,20 @@ PassInputs::PassInputs(const RenderPass& pass, const RendererOpenGL& renderer, b
   addNode(pass.root, pass.passIndex, renderer);
 }
 
-void PassInputs::addDrawState() {
-  for (GLenum capability : kCapabilities) add(glIsEnabled(capability));
-  for (GLenum state : kIntegerStates) {
-    GLint values[4] = {};
-    glGetIntegerv(state, values);
-    add(values);
-  }
-  for (GLenum state : kFloatStates) {
-    GLfloat values[4] = {};
-    glGetFloatv(state, values);
-    add(values);
-  }
-  for (GLuint buffer = 0; buffer < kMaskedDrawBuffers; ++buffer) {
-    GLboolean mask[4] = {};
-    glGetBooleani_v(GL_COLOR_WRITEMASK, buffer, mask);
-    add(mask);
-  }
+// The clear values are the renderer's, the rest is the pass's own.
+void PassInputs::addDrawState(const PassState& state) {
+  add(state.cull);
+  add(state.depthTests);
+  add(state.depthWrites);
+  add(state.blends);
+  add(state.blendSource);
+  add(state.blendDestination);
+  add(state.velocityKept);
+  add(state.clears);
+  GLfloat clearValues[5] = {};
+  glGetFloatv(GL_COLOR_CLEAR_VALUE, clearValues);
+  glGetFloatv(GL_DEPTH_CLEAR_VALUE, clearValues + 4);
+  add(clearValues);
 }
 
 void PassInputs::addCamera(const Camera& camera) {

@@ -7,6 +7,7 @@
 namespace lumivane {
 
 class Camera;
+struct PassState;
 class Geometry;
 class RendererOpenGL;
 struct Light;
@@ -39,7 +40,7 @@ class PassInputs {
     bytes_.resize(at + sizeof(T));
     std::memcpy(bytes_.data() + at, &value, sizeof(T));
   }
-  void addDrawState();
+  void addDrawState(const PassState& state);
   void addCamera(const Camera& camera);
   void addLight(const Light& light);
   void addNode(const SceneNode* node, int passIndex, const RendererOpenGL& renderer);

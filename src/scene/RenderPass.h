@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/FBO.h"
+#include "scene/PassState.h"
 #include "scene/TexelRect.h"
 
 namespace lumivane {
@@ -41,6 +42,7 @@ struct RenderPass {
   // The part of the target a drawing clears and draws into; all of it when unset. The rest
   // keeps what it held.
   std::optional<TexelRect> drawnArea;
+  PassState state;
 };
 
 }  // namespace lumivane

@@ -97,18 +97,32 @@ LayerRange LayersDrawn(const RenderPass& pass, const FBO& target) {
 // faces are cleared whenever drawn, 2D targets when the renderer clears on pass, and only while
 // no mask or scissor keeps part of the target from the clear. A pass's drawn area is no such
 // scissor: it is lifted before this is asked, and it held the clear to what the draws could reach.
-bool ClearsWhatItDraws(const FBO& target, bool clearOnPass) {
-  const bool clears = target.kind == kTextureCubeMap || (target.kind == kTexture2D && clearOnPass);
-  if (!clears || glIsEnabled(GL_SCISSOR_TEST)) return false;
-  GLboolean depthMask = GL_FALSE;
-  glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
-  if (!depthMask) return false;
-  for (GLuint buffer = 0; buffer < target.drawBuffers.size(); ++buffer) {
-    GLboolean mask[4] = {};
-    glGetBooleani_v(GL_COLOR_WRITEMASK, buffer, mask);
-    if (!(mask[0] && mask[1] && mask[2] && mask[3])) return false;
+bool ClearsWhatItDraws(const FBO& target, const PassState& state) {
+  const bool clears = target.kind == kTextureCubeMap || (target.kind == kTexture2D && state.clears);
+  if (!clears || glIsEnabled(GL_SCISSOR_TEST) || !state.depthWrites) return false;
+  return !(state.velocityKept && target.drawBuffers.size() > 1);
+}
+
+void ApplyPassState(const PassState& state) {
+  if (state.cull == PassState::Cull::kNone) {
+    glDisable(GL_CULL_FACE);
+  } else {
+    glEnable(GL_CULL_FACE);
+    glCullFace(static_cast<GLenum>(state.cull));
   }
-  return true;
+  if (state.depthTests)
+    glEnable(GL_DEPTH_TEST);
+  else
+    glDisable(GL_DEPTH_TEST);
+  glDepthMask(state.depthWrites ? GL_TRUE : GL_FALSE);
+  if (state.blends) {
+    glEnable(GL_BLEND);
+    glBlendFunc(state.blendSource, state.blendDestination);
+  } else {
+    glDisable(GL_BLEND);
+  }
+  const GLboolean velocity = state.velocityKept ? GL_FALSE : GL_TRUE;
+  glColorMaski(1, velocity, velocity, velocity, velocity);
 }
 
 // The view of layer i: the cube face's when the camera renders cube faces.
@@ -233,28 +247,26 @@ void RendererOpenGL::renderPass(RenderPass* pass) {
   const FBOPtr target = pass->firstTarget();
   const bool drawsIntoTarget = pass->drawsIntoTarget();
   PassInputs inputs;
-  if (keptTargets_.enabled()) {
-    // Nothing reaches the target while rasterizing is discarded.
-    const bool writesNothing = glIsEnabled(GL_RASTERIZER_DISCARD);
-    if (drawsIntoTarget && !writesNothing) inputs = PassInputs(*pass, *this);
-    if (writesNothing || (drawsIntoTarget && keptTargets_.holds(*pass, inputs, *target))) {
-      keepTarget(*pass, drawsIntoTarget ? target.get() : nullptr);
+  if (keptTargets_.enabled() && drawsIntoTarget) {
+    inputs = PassInputs(*pass, *this);
+    if (keptTargets_.holds(*pass, inputs, *target)) {
+      keepTarget(*pass, target.get());
       return;
     }
   }
   if (passObserver_) passObserver_->passBegins(*pass);
   currentPass = pass;
-  rasterizes_ = !glIsEnabled(GL_RASTERIZER_DISCARD);
   resetPassState();
+  ApplyPassState(pass->state);
   setViewport(*pass);
   AreaScissor scissor(pass->drawnArea);
 
   passTarget_ = target.get();
   if (drawsIntoTarget) {
-    bindTarget(*target);
+    bindTarget(*target, pass->state.clears);
   } else {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (clearOnPass) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (pass->state.clears) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
 
   if (drawsIntoTarget && IsLayered(target.get()))
@@ -266,10 +278,15 @@ void RendererOpenGL::renderPass(RenderPass* pass) {
   scissor.lift();
   passTarget_ = nullptr;
   if (drawsIntoTarget) {
-    keptTargets_.drawn(*pass, std::move(inputs), *target, ClearsWhatItDraws(*target, clearOnPass));
+    keptTargets_.drawn(*pass, std::move(inputs), *target, ClearsWhatItDraws(*target, pass->state));
     finishTarget(*target);
   }
+  ApplyPassState(PassState());
   if (passObserver_) passObserver_->passEnds(*pass);
+}
+
+void RendererOpenGL::walkPass(RenderPass& pass) {
+  keepTarget(pass, pass.drawsIntoTarget() ? pass.firstTarget().get() : nullptr);
 }
 
 void RendererOpenGL::setViewport(const RenderPass& pass) {
@@ -294,16 +311,16 @@ void RendererOpenGL::keepTarget(RenderPass& pass, FBO* target) {
   if (passObserver_) passObserver_->passEnds(pass);
 }
 
-void RendererOpenGL::bindTarget(const FBO& target) {
+void RendererOpenGL::bindTarget(const FBO& target, bool clears) {
   glBindFramebuffer(GL_FRAMEBUFFER, target.writtenFramebuffer());
-  if (target.kind != kTexture3D && target.kind != kTextureCubeMap && clearOnPass)
+  if (target.kind != kTexture3D && target.kind != kTextureCubeMap && clears)
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glDrawBuffers(static_cast<GLsizei>(target.drawBuffers.size()), target.drawBuffers.data());
 }
 
 // Layer by layer, the whole tree into each: one attachment change per layer rather than per
 // draw, which a tiling rasterizer pays for with a flush. Every cube face drawn is cleared first,
-// whatever clearOnPass says.
+// whatever the pass's state says.
 void RendererOpenGL::drawLayers(const RenderPass& pass, FBO& target) {
   const LayerRange layers = LayersDrawn(pass, target);
   for (int layer = layers.first; layer < layers.first + layers.count; ++layer) {
@@ -364,7 +381,7 @@ void RendererOpenGL::drawGeometry() {
     geometry.oldModel.resize(passIndex + 1);
   oldModel = geometry.oldModel[passIndex];
 
-  if (drawing_ && rasterizes_ && !outsideView(geometry) && useProgramFor(geometry)) {
+  if (drawing_ && !outsideView(geometry) && useProgramFor(geometry)) {
     setUniforms(geometry);
     checkErrors();
     bindGeometryTextures(geometry);

@@ -28,9 +28,9 @@ struct SceneNode;
 // Layered targets (cube maps, 3D textures) draw the whole tree once per layer.
 //
 // A geometry whose program is placed by the camera (Geometry::setPlacedByCamera) and whose box
-// lies wholly outside the pass's view, or the cube face's, is not drawn; neither is anything
-// while GL_RASTERIZER_DISCARD is on, which would throw every primitive away after its vertex
-// work. Such a pass still does the rest: model matrices, old models, the target's flip.
+// lies wholly outside the pass's view, or the cube face's, is not drawn; nothing is drawn by a
+// walked pass (walkPass). Such a pass still does the rest: model matrices, old models, the
+// target's flip.
 //
 // Within a pass it only changes GL state that differs from what the previous draw left (program,
 // textures per unit, vertex-array bindings); at the end of the pass it unbinds all of it, so
@@ -62,6 +62,9 @@ class RendererOpenGL : public Renderer {
   void unbindTexture(const TexturePtr& texture, int unit) override;
 
   void renderPass(RenderPass* pass);
+  // The pass's tree walked as a drawing walks it, without drawing: the model matrices, old models
+  // and the target's flip are left as a drawing leaves them.
+  void walkPass(RenderPass& pass);
   // The window present() swaps; none by default.
   void setWindow(GLFWwindow* window) { window_ = window; }
   // Told about every pass from now on; none by default.
@@ -69,7 +72,6 @@ class RendererOpenGL : public Renderer {
   // False when LUMIVANE_DRAW_EVERY_PASS asks for every pass to be drawn in full.
   bool skipsPasses() const { return keptTargets_.enabled(); }
 
-  bool clearOnPass = true;
   Geometry* currentGeometry = nullptr;
   Mat4 model;
   Mat4 oldModel;
@@ -89,7 +91,7 @@ class RendererOpenGL : public Renderer {
 
   void setViewport(const RenderPass& pass);
   void keepTarget(RenderPass& pass, FBO* target);
-  void bindTarget(const FBO& target);
+  void bindTarget(const FBO& target, bool clears);
   void finishTarget(FBO& target);
   void drawLayers(const RenderPass& pass, FBO& target);
   void drawNode(SceneNode* node);
@@ -114,7 +116,6 @@ class RendererOpenGL : public Renderer {
   PassObserver* passObserver_ = nullptr;
   FBO* passTarget_ = nullptr;  // the current pass's first target, held by the pass
   int currentLayer_ = -1;      // the layer of a layered target being drawn, -1 otherwise
-  bool rasterizes_ = true;     // false while the pass runs under GL_RASTERIZER_DISCARD
   // State left by the previous draw of the current pass.
   GLuint boundProgram_ = 0;
   GLuint boundVertexArray_ = 0;

@@ -50,26 +50,6 @@ void StartClock(RendererOpenGL& renderer) {
   if (start.title && window && frameRateTitle) glfwSetWindowTitle(window, start.title->c_str());
 }
 
-// Blended, see-through geometry over what the scene pass left: no depth writes, no culling,
-// no clear. Its programs write no velocity, so the velocity image of motion blur is kept from
-// their undefined second output.
-void DrawBlendedByColour(RenderPass& pass) {
-  RendererOpenGL& renderer = *Scene().renderer;
-  glColorMaski(1, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-  glBlendFunc(GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR);
-  renderer.disableCulling();
-  renderer.clearOnPass = false;
-  glDepthMask(GL_FALSE);
-  glEnable(GL_DEPTH_TEST);
-  glEnable(GL_BLEND);
-  renderer.renderPass(&pass);
-  glDisable(GL_BLEND);
-  glDepthMask(GL_TRUE);
-  glEnable(GL_DEPTH_TEST);
-  renderer.enableCulling();
-  glColorMaski(1, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-}
-
 ShadowMapAreas& ShadowAreas() {
   SceneObjects& scene = Scene();
   if (!scene.shadowAreas)
@@ -108,8 +88,6 @@ void ClearShadowMomentsOnceWritten() {
 
 void DrawBlurredShadowMap() {
   SceneObjects& scene = Scene();
-  scene.renderer->disableCulling();
-  scene.renderer->cullBack();
   ShadowAreas().chooseBlurAreas(*scene.renderer);
   scene.renderer->renderPass(&scene.shadowBlurPass0);
   scene.renderer->renderPass(&scene.shadowBlurPass1);
@@ -149,23 +127,11 @@ void DrawEnvironmentFaces(RenderPass& pass, int frame) {
 // The sparks into the bloom's first level, once the particle step has built them.
 void DrawSparks() {
   SceneObjects& scene = Scene();
-  RendererOpenGL& renderer = *scene.renderer;
   {
     ProfiledStep step("particles");
     FinishParticleStep();
   }
-  renderer.disableCulling();
-  // With depth writes off the pass's clear leaves the scene's depth, which its sparks are tested
-  // against, and clears only their colour.
-  renderer.clearOnPass = true;
-  glDepthMask(GL_FALSE);
-  glEnable(GL_DEPTH_TEST);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glEnable(GL_BLEND);
-  renderer.renderPass(&scene.particlePass);
-  glDisable(GL_BLEND);
-  glDepthMask(GL_TRUE);
-  glEnable(GL_DEPTH_TEST);
+  scene.renderer->renderPass(&scene.particlePass);
 }
 
 void DrawSceneOne(float sceneTime) {
@@ -173,31 +139,24 @@ void DrawSceneOne(float sceneTime) {
   RendererOpenGL& renderer = *scene.renderer;
   FollowFileCamera(scene.sceneCamera1, scene.sceneCamera1Link, std::max(sceneTime, 0.0f));
   if (frameCounter == 0) {
-    // The cube faces read the blurred shadow map before this frame blurs it, and are drawn with
-    // both sides: as a run from 0 finds them, whatever frames played before a return to 0 left.
+    // The cube faces read the blurred shadow map before this frame blurs it: as a run from 0
+    // finds it, whatever frames played before a return to 0 left.
     ClearToZero(*scene.fboShadow);
-    renderer.disableCulling();
-    renderer.cullBack();
     renderer.renderPass(&scene.envCubePass1);
-    renderer.disableCulling();
     renderer.renderPass(&scene.envConvertPass);
     renderer.checkErrors();
   }
   renderer.clearColour();
   renderer.clearDepth();
-  renderer.cullFront();
-  renderer.enableCulling();
-  // The second drawing clears the target before anything reads it, so no pixel of the first
-  // is ever seen: it runs without rasterizing, for what it leaves besides pixels.
-  glEnable(GL_RASTERIZER_DISCARD);
-  renderer.renderPass(&scene.mainPass1);
-  glDisable(GL_RASTERIZER_DISCARD);
+  // The drawing after the blur clears the target before anything reads it, so no pixel of this
+  // one would ever be seen: it is walked, for what it leaves besides pixels.
+  renderer.walkPass(scene.mainPass1);
   ShadowAreas().drawWhole();
   ClearShadowMomentsOnceWritten();
   DrawBlurredShadowMap();
   renderer.renderPass(&scene.mainPass1);
   SortGlassFigure();
-  DrawBlendedByColour(scene.figurePass1);
+  renderer.renderPass(&scene.figurePass1);
   if (ParticleEffectExists()) DrawSparks();
 }
 
@@ -213,13 +172,10 @@ void DrawSceneTwo(float sceneTime) {
     ProfiledStep step("figures and room sort");
     FinishUpdatingFigures();
   }
-  renderer.cullBack();
   DrawEnvironmentFaces(scene.envCubePass2, frameCounter);
   renderer.checkErrors();
   renderer.clearColour();
   renderer.clearDepth();
-  renderer.cullFront();
-  renderer.enableCulling();
   DrawShadowMap();
   renderer.renderPass(&scene.mainPass2);
   // The sparks need only the scene's depth, which the see-through room leaves as it is: drawn
@@ -229,14 +185,12 @@ void DrawSceneTwo(float sceneTime) {
     ProfiledStep step("figures and room sort");
     FinishSortingTransparentRoom();
   }
-  DrawBlendedByColour(scene.transparentPass2);
+  renderer.renderPass(&scene.transparentPass2);
 }
 
 void DrawParticleChain() {
   SceneObjects& scene = Scene();
   RendererOpenGL& renderer = *scene.renderer;
-  renderer.clearOnPass = true;
-  renderer.disableCulling();
   renderer.renderPass(&scene.bloomDownPass400);
   renderer.renderPass(&scene.bloomDownPass200);
   renderer.renderPass(&scene.bloomDownPass100);
@@ -251,11 +205,9 @@ void DrawPostEffect() {
   SceneObjects& scene = Scene();
   switch (PostEffects().postEffectMode) {
     case kMotionBlurEffect:
-      scene.renderer->disableCulling();
       scene.renderer->renderPass(&scene.motionBlurPass);
       break;
     case kDepthOfFieldEffect:
-      scene.renderer->disableCulling();
       scene.renderer->renderPass(&scene.dofBlurPass);
       scene.renderer->renderPass(&scene.dofCombinePass);
       break;
@@ -355,7 +307,6 @@ void DrawFrame() {
     ProfiledStep step("smoke");
     FinishSmokeStep();
   }
-  renderer.clearOnPass = true;
   DrawPostEffect();
 }
 

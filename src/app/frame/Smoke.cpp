@@ -51,8 +51,6 @@ void DrawSmokeBackFaces() {
   RendererOpenGL& renderer = *scene.renderer;
   // The back-face image has the size of its target, not of the window.
   scene.sceneCamera2.setViewport(512, 512);
-  renderer.enableCulling();
-  renderer.cullFront();
   renderer.renderPass(&scene.fluidBackPass);
   scene.sceneCamera2.setViewport(800, 800);
 }
@@ -64,20 +62,11 @@ void DrawSmokeOntoFrame() {
   const int frameWidth = camera.width, frameHeight = camera.height;
   // The rays end at the scene's surfaces, in the depth of the framebuffer the smoke is added to.
   scene.smokeSceneDepth->copyFrom(scene.smokeCompositePass.drawnFramebuffer(), frameWidth, frameHeight);
-  renderer.clearOnPass = true;
-  renderer.cullBack();
-  renderer.enableCulling();
   camera.setViewport(kSmokeRaysSize, kSmokeRaysSize);
   renderer.renderPass(&scene.fluidRayPass);
   camera.setViewport(frameWidth, frameHeight);
 
-  // Premultiplied light, added: only light shows.
-  renderer.clearOnPass = false;
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_ONE, GL_ONE);
   renderer.renderPass(&scene.smokeCompositePass);
-  glDisable(GL_BLEND);
-  renderer.clearOnPass = true;
 }
 
 void ResetFluid() { Scene().fluid->Reset(); }

@@ -90,7 +90,9 @@ void SetUpEnvironmentMapping() {
   SetUpCubeCamera(scene.cubeCameraFigure, kFigurePosition);
 
   scene.cubeScene = std::make_shared<FBOCubeMap>();
-  SetUpPass(scene.envCubePass2, kReflectionPassIndex, scene.rootScene2, scene.cubeCameraSphere, scene.cubeScene);
+  // The room is closed around the sphere: a face seen from behind lies behind one seen from the front.
+  SetUpPass(scene.envCubePass2, kReflectionPassIndex, scene.rootScene2, scene.cubeCameraSphere, scene.cubeScene,
+            CullingState(PassState::Cull::kBack));
   SetUpPass(scene.envCubePass1, 0, scene.rootScene1, scene.cubeCameraFigure, scene.cubeScene);
 
   scene.envNormal = BuildProgram("env_normal");
@@ -122,7 +124,7 @@ void LoadGlassFigure() {
 
 void CreateFigurePass() {
   SceneObjects& scene = Scene();
-  SetUpPass(scene.figurePass1, 0, NewNode(scene.glassFigure), scene.sceneCamera1);
+  SetUpPass(scene.figurePass1, 0, NewNode(scene.glassFigure), scene.sceneCamera1, nullptr, SeeThroughState());
 }
 
 void CreateMainPass1() {

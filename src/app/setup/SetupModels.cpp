@@ -153,7 +153,8 @@ void CompleteMainPass2() {
 
 void CompleteShadowPass() {
   SceneObjects& scene = Scene();
-  SetUpPass(scene.shadowPass, 1, scene.rootShadowCasters, scene.lightCamera, scene.fboShadowUnblurred);
+  SetUpPass(scene.shadowPass, 1, scene.rootShadowCasters, scene.lightCamera, scene.fboShadowUnblurred,
+            CullingState(PassState::Cull::kFront));
 }
 
 void LoadVideoScreen() {

@@ -84,12 +84,31 @@ SceneNode* NewNode(Geometry* geometry) { return Keep(std::make_unique<SceneNode>
 
 Geometry* NewScreenQuad() { return Keep(makeScreenQuad()); }
 
-void SetUpPass(RenderPass& pass, int passIndex, SceneNode* root, Camera& camera, const FBOPtr& target) {
+void SetUpPass(RenderPass& pass, int passIndex, SceneNode* root, Camera& camera, const FBOPtr& target,
+               const PassState& state) {
   pass.passIndex = passIndex;
   pass.root = root;
   pass.camera = &camera;
   pass.light = &Scene().light;
   if (target) pass.addTarget(target);
+  pass.state = state;
+}
+
+PassState CullingState(PassState::Cull cull) {
+  PassState state;
+  state.cull = cull;
+  return state;
+}
+
+PassState SeeThroughState() {
+  PassState state;
+  state.depthWrites = false;
+  state.blends = true;
+  state.blendSource = GL_SRC_COLOR;
+  state.blendDestination = GL_ONE_MINUS_SRC_COLOR;
+  state.velocityKept = true;
+  state.clears = false;
+  return state;
 }
 
 void CheckSetupErrors() { Scene().renderer->checkErrors(); }

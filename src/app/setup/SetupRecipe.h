@@ -50,8 +50,15 @@ SceneNode* NewNode(Geometry* geometry);
 // A screen quad kept by the scene.
 Geometry* NewScreenQuad();
 
-// A render pass: index, root, camera, the scene light and an optional first target.
-void SetUpPass(RenderPass& pass, int passIndex, SceneNode* root, Camera& camera, const FBOPtr& target = nullptr);
+// A render pass: index, root, camera, the scene light, an optional first target and the GL
+// state it draws with.
+void SetUpPass(RenderPass& pass, int passIndex, SceneNode* root, Camera& camera, const FBOPtr& target = nullptr,
+               const PassState& state = {});
+// Front or back faces culled, the rest as by default.
+PassState CullingState(PassState::Cull cull);
+// See-through surfaces over what the main pass left: blended by their colour, no depth writes,
+// no clear. Their programs write no velocity, so motion blur's velocity image under them stays.
+PassState SeeThroughState();
 
 // The renderer's error check, between set-up steps.
 void CheckSetupErrors();

@@ -10,6 +10,16 @@ namespace lumivane {
 
 namespace {
 
+// Premultiplied light added onto the frame: only light shows.
+PassState AddedLightState() {
+  PassState state = CullingState(PassState::Cull::kBack);
+  state.blends = true;
+  state.blendSource = GL_ONE;
+  state.blendDestination = GL_ONE;
+  state.clears = false;
+  return state;
+}
+
 // The simulated cube, placed in the living room.
 Mat4 BoxPlacement() { return translationMatrix(1, 3.5f, -6.8f) * scaleMatrix(5, 5, 5); }
 
@@ -44,7 +54,8 @@ void SetUpSmoke() {
   scene.fluidBox->sourceTransform = Mat4();
   UseProgram(*scene.fluidBox, 0, scene.colour);
   UseProgram(*scene.fluidBox, 1, scene.colour);
-  SetUpPass(scene.fluidBackPass, 0, NewNode(scene.fluidBox), scene.sceneCamera2, scene.fboBackCube);
+  SetUpPass(scene.fluidBackPass, 0, NewNode(scene.fluidBox), scene.sceneCamera2, scene.fboBackCube,
+            CullingState(PassState::Cull::kFront));
   SetUpPass(scene.fluidFrontPass, 1, NewNode(scene.fluidBox), scene.sceneCamera2, scene.fboFrontCube);
   scene.fluid = std::make_unique<CudaFluid>();
   scene.fluid->SetCubeFbos(scene.fboFrontCube, scene.fboBackCube);
@@ -68,8 +79,9 @@ void SetUpSmoke() {
   AddSmokeReach(*scene.rayCastingCube, 0);
   AddSmokeReach(*scene.rayCastingCube, 1);
   SceneNode* rayCastingNode = NewNode(scene.rayCastingCube);
-  SetUpPass(scene.fluidRayPass, 0, rayCastingNode, scene.sceneCamera2, scene.fboSmokeRays);
-  SetUpPass(scene.smokeCompositePass, 1, rayCastingNode, scene.sceneCamera2);
+  SetUpPass(scene.fluidRayPass, 0, rayCastingNode, scene.sceneCamera2, scene.fboSmokeRays,
+            CullingState(PassState::Cull::kBack));
+  SetUpPass(scene.smokeCompositePass, 1, rayCastingNode, scene.sceneCamera2, nullptr, AddedLightState());
 }
 
 }  // namespace lumivane

@@ -43,7 +43,7 @@ void SetUpTransparentRoom() {
   // The sphere is the root's own geometry; without one, the far-away box stands in.
   scene.rootTransparent = NewNode(scene.sphere ? scene.sphere : scene.box);
   if (scene.transparentRoom) scene.rootTransparent->addChild(NewNode(scene.transparentRoom));
-  SetUpPass(scene.transparentPass2, 0, scene.rootTransparent, scene.sceneCamera2, scene.fboScene);
+  SetUpPass(scene.transparentPass2, 0, scene.rootTransparent, scene.sceneCamera2, scene.fboScene, SeeThroughState());
 }
 
 }  // namespace lumivane
