@@ -98,6 +98,7 @@ class Player {
   const std::string& Window() const { return *window_; }
   void Read(milliseconds duration) { process_.ReadDuring(duration); }
 
+  std::optional<int> WaitForExit() { return process_.WaitForExit(kExitTimeout); }
   // Escape quits; the exit status.
   std::optional<int> Quit() {
     if (!test::PressKey(*window_, "Escape")) return std::nullopt;
@@ -312,6 +313,76 @@ TEST_F(PlayerProcessTest, ASoundPlayingAtTheStartPlaysFromItsOffsetUntilPaused) 
   EXPECT_GT(recording.Peak(), 0.02f);
   const double length = recording.Seconds(recording.magnitude.size());
   EXPECT_LT(recording.LastLoud(0.02f), length - 1.5) << "held silent for the last 2 s it ran";
+}
+
+// A demo key changes the course after the frame showing: a seek forward from there plays on
+// from it (the particles the key started go on) instead of restarting from a state kept on the
+// course without the key.
+TEST_F(PlayerProcessTest, AForwardSeekAfterADemoKeyKeepsTheKeysCourse) {
+  Player player;
+  ASSERT_STARTED(player);
+  ASSERT_TRUE(player.WaitForTitleTime([](double t) { return t > 9.0; })) << player.Title();
+  ASSERT_TRUE(player.Press("Left"));
+  ASSERT_TRUE(ParseSeekLine(player.WaitForLineStartingWith("seek back from "))) << player.Console();
+  ASSERT_TRUE(player.Press("space"));
+  const double pausedAt = TimeIn(player.WaitForLineStartingWith("paused at T = "));
+  ASSERT_LT(pausedAt, 7.0) << "a state kept on the way lies between the key and the target";
+  ASSERT_TRUE(player.Press("1"));
+  ASSERT_TRUE(player.WaitForLines({"paused at T = ", " StartStopParticle()"})) << player.Console();
+  ASSERT_TRUE(player.Press("Right"));
+  const std::optional<SeekLine> forward = ParseSeekLine(player.WaitForLineStartingWith("seek forward from "));
+  ASSERT_TRUE(forward) << player.Console();
+  EXPECT_NEAR(forward->to, pausedAt + 5.0, kSeekTolerance);
+  EXPECT_FALSE(forward->restartedAt && *forward->restartedAt > pausedAt + 0.006)
+      << "restarted from a state kept after the key, on the course without it";
+  EXPECT_EQ(player.LinesStartingWith(" StartStopParticle()").size(), 1u) << "the particles stay";
+  EXPECT_EQ(player.Quit(), 0) << player.Console();
+}
+
+// Fifty arrow presses a second queue far more seeks than can run; they coalesce into the last
+// target, and a close asked for meanwhile ends the player.
+TEST_F(PlayerProcessTest, ManySeekPressesCoalesceAndACloseEndsThePlayer) {
+  Player player;
+  ASSERT_STARTED(player);
+  ASSERT_TRUE(player.WaitForTitleTime([](double t) { return t > 1.0; })) << player.Title();
+  constexpr int kPresses = 200;
+  for (int press = 0; press < kPresses; ++press) {
+    ASSERT_TRUE(player.Press(press % 3 == 2 ? "Left" : "Right"));
+    player.Read(milliseconds(20));
+  }
+  ASSERT_TRUE(test::RequestClose(player.Window()));
+  EXPECT_EQ(player.WaitForExit(), 0) << player.Console();
+  EXPECT_LT(player.LinesStartingWith("seek ").size(), static_cast<size_t>(kPresses / 4)) << player.Console();
+}
+
+// Seeks while paused start no sound: the recording is silent from the pause to the end, where
+// the minuet (from 89 s) played until the pause.
+TEST_F(PlayerProcessTest, SeeksWhilePausedPlayNoSound) {
+  const std::string path = test::RecordOpenAlOutput();
+  double silentSeconds = 0;
+  {
+    Player player({"--from", "92"});
+    ASSERT_STARTED(player);
+    ASSERT_TRUE(player.WaitForTitleTime([](double t) { return t > 92.5; })) << player.Title();
+    ASSERT_TRUE(player.Press("space"));
+    ASSERT_FALSE(player.WaitForLineStartingWith("paused at T = ").empty()) << player.Console();
+    const auto pausedSeen = std::chrono::steady_clock::now();
+    for (const char* key : {"Left", "Right"}) {
+      const size_t before = player.LinesStartingWith("seek ").size();
+      ASSERT_TRUE(player.Press(key));
+      ASSERT_TRUE(player.WaitForLines(std::vector<std::string>(before + 1, "seek "))) << player.Console();
+    }
+    player.Read(milliseconds(1000));
+    EXPECT_EQ(player.Quit(), 0) << player.Console();
+    silentSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - pausedSeen).count();
+  }
+  const test::Recording recording = test::ReadRecording(path);
+  EXPECT_GT(recording.Peak(), 0.02f);
+  const double length = recording.Seconds(recording.magnitude.size());
+  // The lines and the exit are seen up to a read's interval after they happen.
+  // Silence is zero in the recording: any sound at all counts.
+  EXPECT_LT(recording.LastLoud(0.001f), length - silentSeconds + 0.3)
+      << "a sound played while paused; recorded " << length << " s, silent for the last " << silentSeconds;
 }
 
 // A copy of the content's folders made of links to the repository's files, but for the shader
