@@ -77,6 +77,7 @@ int Play(GLFWwindow* window, const Options& options) {
       player.AfterFrame();
     }
     ActOnKeys(player);
+    player.RunAskedSeek();
     if (shaderEdits.RebuildSaved() > 0 && player.Paused()) player.RedrawHeldFrame();
     player.ShowTitle();
   }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <iomanip>
 #include <sstream>
+#include <utility>
 
 #include "app/frame/FrameComposition.h"
 #include "app/startup/Demo.h"
@@ -24,15 +25,6 @@ std::string At(double time) {
   std::ostringstream text;
   text << "T = " << std::fixed << std::setprecision(2) << time;
   return text.str();
-}
-
-void HoldSounds(bool held) {
-  SoundManager* sounds = DemoSoundManager();
-  if (!sounds) return;
-  if (held)
-    sounds->PauseSounds();
-  else
-    sounds->ResumeSounds();
 }
 
 }  // namespace
@@ -54,10 +46,10 @@ void DemoPlayer::Act(PlayerAction action) {
       PauseOrResume();
       break;
     case PlayerAction::kSeekBack:
-      Seek(std::max(DemoTime() - kSeekStep, 0.0), "seek back");
+      AskToSeek(std::max(SeekBase() - kSeekStep, 0.0), "seek back");
       break;
     case PlayerAction::kSeekForward:
-      Seek(DemoTime() + kSeekStep, "seek forward");
+      AskToSeek(SeekBase() + kSeekStep, "seek forward");
       break;
     case PlayerAction::kLoopStart:
       MarkLoopStart();
@@ -69,9 +61,29 @@ void DemoPlayer::Act(PlayerAction action) {
       ClearLoop();
       break;
     case PlayerAction::kGoToStart:
-      Seek(0.0, "back to the start");
+      AskToSeek(0.0, "back to the start");
+      break;
+    case PlayerAction::kDemoKey:
+      seeker_.ForgetLaterStates();
       break;
   }
+}
+
+void DemoPlayer::AskToSeek(double target, const std::string& what) { askedSeek_ = AskedSeek{target, what}; }
+
+double DemoPlayer::SeekBase() const { return askedSeek_ ? askedSeek_->target : DemoTime(); }
+
+// A seek gives way to a later one asked for while it runs, or to a close: the last target wins.
+void DemoPlayer::RunAskedSeek() {
+  if (!askedSeek_) return;
+  const AskedSeek asked = *askedSeek_;
+  const bool done = MoveAndShow(asked.what, [&] {
+    return seeker_.SeekTo(asked.target, [this] {
+      glfwPollEvents();
+      return SeekAsked() || QuitRequested(window_);
+    });
+  });
+  if (done) askedSeek_.reset();
 }
 
 void DemoPlayer::AfterFrame() {
@@ -114,6 +126,19 @@ void DemoPlayer::Seek(double target, const std::string& what) {
   MoveAndShow(what, [&] { return seeker_.SeekTo(target); });
 }
 
+// Sounds due at a seek's T while paused start on resuming: started and held at once, they would
+// sound for as long as the frame takes.
+void DemoPlayer::HoldSounds(bool held) {
+  SoundManager* sounds = DemoSoundManager();
+  if (!sounds) return;
+  if (held)
+    sounds->PauseSounds();
+  else if (std::exchange(soundsDue_, false))
+    StartSoundsPlayingNow();
+  else
+    sounds->ResumeSounds();
+}
+
 // A loop without a start state of its own starts at 0, where the first state was kept.
 void DemoPlayer::LoopBack() {
   if (loopStartState_)
@@ -123,12 +148,17 @@ void DemoPlayer::LoopBack() {
 }
 
 // The clock stands still while the demo moves, so the frame after it follows the frame at T.
-void DemoPlayer::MoveAndShow(const std::string& what, const std::function<SeekOutcome()>& move) {
+bool DemoPlayer::MoveAndShow(const std::string& what, const std::function<SeekOutcome()>& move) {
   const auto begin = std::chrono::steady_clock::now();
   const bool paused = Paused();
   clock_.Hold();
   ShowTitle(PlayerActivity::kSeeking);
   const SeekOutcome outcome = move();
+  if (outcome.gaveWay) {
+    PrintLine("given way to a newer seek or a close: ", what, " from ", At(outcome.from), " at ", At(outcome.to));
+    if (!paused) clock_.Release();
+    return false;
+  }
   // Restored right at T, nothing was drawn: playing, the next frame shows it; paused, one frame
   // on the held clock (no time passes) does.
   if (paused && !outcome.drawn) RunFrame();
@@ -136,12 +166,17 @@ void DemoPlayer::MoveAndShow(const std::string& what, const std::function<SeekOu
   if (paused) {
     heldState_ = KeepDemoState();
     heldFrameRedrawn_ = false;
-    HoldSounds(true);
+    soundsDue_ = true;
   } else {
     clock_.Release();
+    StartSoundsPlayingNow();
   }
   meter_.Restart();
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  PrintMove(what, outcome, std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+  return true;
+}
+
+void DemoPlayer::PrintMove(const std::string& what, const SeekOutcome& outcome, double seconds) {
   std::ostringstream line;
   line << what << " from " << At(outcome.from) << " to " << At(outcome.to) << ", ";
   if (outcome.restartedAt)

@@ -25,6 +25,8 @@ class DemoPlayer {
   void Start(double from);
   bool Paused() const { return clock_.Held(); }
   void Act(PlayerAction action);
+  // The seek the keys asked for last, if any (earlier ones gave way to it).
+  void RunAskedSeek();
   // After each drawn frame: keeps states as it plays and loops back at the loop's end.
   void AfterFrame();
   // T, and the frame rate or that it is paused.
@@ -37,9 +39,15 @@ class DemoPlayer {
   void ShowTitle(PlayerActivity activity);
   void PauseOrResume();
   void Seek(double target, const std::string& what);
+  void AskToSeek(double target, const std::string& what);
+  // Where a seek asked for now counts from: the target asked for before, or T.
+  double SeekBase() const;
+  void HoldSounds(bool held);
   void LoopBack();
-  // The clock held while `move` takes the demo elsewhere, the frame there shown, and the line.
-  void MoveAndShow(const std::string& what, const std::function<SeekOutcome()>& move);
+  // The clock held while `move` takes the demo elsewhere, the frame there shown, and the line;
+  // false when the move gave way before its target.
+  bool MoveAndShow(const std::string& what, const std::function<SeekOutcome()>& move);
+  static void PrintMove(const std::string& what, const SeekOutcome& outcome, double seconds);
   void MarkLoopStart();
   void MarkLoopEnd();
   void ClearLoop();
@@ -52,6 +60,12 @@ class DemoPlayer {
   KeptDemoStates::StatePtr loopStartState_;
   KeptDemoStates::StatePtr heldState_;  // while paused
   bool heldFrameRedrawn_ = false;
+  bool soundsDue_ = false;  // a seek while paused left the sounds at T to start on resuming
+  struct AskedSeek {
+    double target;
+    std::string what;
+  };
+  std::optional<AskedSeek> askedSeek_;
 };
 
 }  // namespace lumivane
