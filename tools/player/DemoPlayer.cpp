@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <iomanip>
+#include <iostream>
 #include <sstream>
 #include <utility>
 
 #include "app/frame/FrameComposition.h"
+#include "app/profiling/FrameProfile.h"
 #include "app/startup/Demo.h"
 #include "app/timeline/Timeline.h"
 #include "core/Console.h"
@@ -20,6 +23,8 @@ namespace lumivane {
 namespace {
 
 constexpr double kSeekStep = 5.0;
+// Half a seek's step: a scrub's cursor nearer than this to T shows the frame there already.
+constexpr double kScrubStill = 0.05;
 
 std::string At(double time) {
   std::ostringstream text;
@@ -35,7 +40,8 @@ DemoPlayer::DemoPlayer(GLFWwindow* window) : window_(window) {
 }
 
 void DemoPlayer::Start(double from) {
-  PlayFrame(window_);
+  overlay_ = std::make_unique<PlayerOverlay>(window_);
+  PlayFrame();
   seeker_.KeepAfterFrame();
   if (from > 0.0) Seek(from, "start");
 }
@@ -66,7 +72,74 @@ void DemoPlayer::Act(PlayerAction action) {
     case PlayerAction::kDemoKey:
       seeker_.ForgetLaterStates();
       break;
+    case PlayerAction::kToggleOverlay:
+      overlay_->ToggleShown();
+      if (Paused()) RefreshHeldFrame();
+      break;
+    case PlayerAction::kSavePictures:
+      overlay_->SavePictures(DemoTime());
+      break;
   }
+}
+
+void DemoPlayer::PlayFrame() {
+  RunFrame();
+  ShowFrame();
+  glfwPollEvents();
+  FinishFrame(window_);
+}
+
+void DemoPlayer::ShowFrame() {
+  overlayRequests_ = overlay_->OverNewFrame(View());
+  glfwSwapBuffers(window_);
+}
+
+void DemoPlayer::RefreshHeldFrame() {
+  overlayRequests_ = overlay_->OverKeptFrame(View());
+  glfwSwapBuffers(window_);
+}
+
+PlayerView DemoPlayer::View() const { return {DemoTime(), loopStart_, loopEnd_}; }
+
+void DemoPlayer::ActOnOverlay() {
+  const OverlayRequests requests = std::exchange(overlayRequests_, {});
+  if (requests.courseChanged) seeker_.ForgetLaterStates();
+  if (requests.savePictures) overlay_->SavePictures(DemoTime());
+  if (requests.timeline.loopStartTo) MoveLoopStart(*requests.timeline.loopStartTo);
+  if (requests.timeline.loopEndTo) MoveLoopEnd(*requests.timeline.loopEndTo);
+  if (requests.timeline.scrubTo) Scrub(*requests.timeline.scrubTo);
+  if (requests.timeline.scrubEnded) EndScrub();
+}
+
+void DemoPlayer::PrintProfile() const { PrintProfileTable(overlay_->Costs().Profile(), std::cout); }
+
+// The demo holds while the bar is pressed: each frame shows where the cursor is, and playing
+// (with the sounds at their offsets) goes on from the last one when the bar is let go.
+void DemoPlayer::Scrub(double target) {
+  if (!scrubbing_) {
+    scrubbing_ = true;
+    playAfterScrub_ = !Paused();
+    if (playAfterScrub_) PauseOrResume();
+  }
+  // The seek lands on its step nearest the target: a cursor that stays asks for nothing more.
+  if (std::fabs(target - DemoTime()) > kScrubStill) Seek(target, "scrub");
+}
+
+void DemoPlayer::EndScrub() {
+  scrubbing_ = false;
+  if (playAfterScrub_) PauseOrResume();
+}
+
+// A moved loop start has no state of its own: the loop goes back to it by seeking.
+void DemoPlayer::MoveLoopStart(double time) {
+  if (loopStartState_) seeker_.LetGo(loopStartState_);
+  loopStartState_.reset();
+  loopStart_ = time;
+  if (loopEnd_ && *loopEnd_ <= time) loopEnd_.reset();
+}
+
+void DemoPlayer::MoveLoopEnd(double time) {
+  if (time > loopStart_.value_or(0.0)) loopEnd_ = time;
 }
 
 void DemoPlayer::AskToSeek(double target, const std::string& what) { askedSeek_ = AskedSeek{target, what}; }
@@ -88,6 +161,7 @@ void DemoPlayer::RunAskedSeek() {
 
 void DemoPlayer::AfterFrame() {
   meter_.CountFrame();
+  overlay_->Costs().AfterFrame(DemoTime());
   seeker_.KeepAfterFrame();
   if (loopStart_ && loopEnd_ && DemoTime() >= *loopEnd_) LoopBack();
 }
@@ -102,7 +176,7 @@ void DemoPlayer::ShowTitle(PlayerActivity activity) {
 void DemoPlayer::RedrawHeldFrame() {
   RestoreDemoState(*heldState_);
   RunFrame();
-  glfwSwapBuffers(window_);
+  ShowFrame();
   heldFrameRedrawn_ = true;
 }
 
@@ -162,7 +236,8 @@ bool DemoPlayer::MoveAndShow(const std::string& what, const std::function<SeekOu
   // Restored right at T, nothing was drawn: playing, the next frame shows it; paused, one frame
   // on the held clock (no time passes) does.
   if (paused && !outcome.drawn) RunFrame();
-  if (paused || outcome.drawn) glfwSwapBuffers(window_);
+  if (paused || outcome.drawn) ShowFrame();
+  overlay_->Costs().AfterSeek();
   if (paused) {
     heldState_ = KeepDemoState();
     heldFrameRedrawn_ = false;

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "player/DemoSeeker.h"
 #include "player/FrameRateMeter.h"
 #include "player/HoldableTimeSource.h"
+#include "player/PlayerOverlay.h"
 #include "player/PlayerKeys.h"
 #include "player/PlayerTitle.h"
 
@@ -23,6 +25,14 @@ class DemoPlayer {
 
   // After the start-up: draws the first frame and keeps its state, then seeks to `from`.
   void Start(double from);
+  // One frame on the clock, the overlay over it, and the window's events.
+  void PlayFrame();
+  // While paused: the overlay drawn anew over the frame showing.
+  void RefreshHeldFrame();
+  // What the overlay was asked for in its last frame: scrubs, loop ends, switches, pictures.
+  void ActOnOverlay();
+  // At the end: the passes' costs per stretch, as the overlay showed them.
+  void PrintProfile() const;
   bool Paused() const { return clock_.Held(); }
   void Act(PlayerAction action);
   // The seek the keys asked for last, if any (earlier ones gave way to it).
@@ -37,6 +47,13 @@ class DemoPlayer {
 
  private:
   void ShowTitle(PlayerActivity activity);
+  // The back buffer's new demo frame, with the overlay over it, swapped to the window.
+  void ShowFrame();
+  PlayerView View() const;
+  void Scrub(double target);
+  void EndScrub();
+  void MoveLoopStart(double time);
+  void MoveLoopEnd(double time);
   void PauseOrResume();
   void Seek(double target, const std::string& what);
   void AskToSeek(double target, const std::string& what);
@@ -66,6 +83,9 @@ class DemoPlayer {
     std::string what;
   };
   std::optional<AskedSeek> askedSeek_;
+  std::unique_ptr<PlayerOverlay> overlay_;
+  OverlayRequests overlayRequests_;
+  bool scrubbing_ = false, playAfterScrub_ = false;
 };
 
 }  // namespace lumivane

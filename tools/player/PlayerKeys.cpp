@@ -21,7 +21,8 @@ const std::map<int, PlayerAction>& ActionsByKey() {
       {GLFW_KEY_RIGHT_BRACKET, PlayerAction::kLoopEnd}, {GLFW_KEY_BACKSPACE, PlayerAction::kClearLoop},
       {GLFW_KEY_HOME, PlayerAction::kGoToStart},      {GLFW_KEY_1, PlayerAction::kDemoKey},
       {GLFW_KEY_2, PlayerAction::kDemoKey},           {GLFW_KEY_3, PlayerAction::kDemoKey},
-      {GLFW_KEY_4, PlayerAction::kDemoKey},           {GLFW_KEY_5, PlayerAction::kDemoKey}};
+      {GLFW_KEY_4, PlayerAction::kDemoKey},           {GLFW_KEY_5, PlayerAction::kDemoKey},
+      {GLFW_KEY_TAB, PlayerAction::kToggleOverlay},   {GLFW_KEY_P, PlayerAction::kSavePictures}};
   return actions;
 }
 

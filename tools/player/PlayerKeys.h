@@ -16,6 +16,8 @@ enum class PlayerAction {
   kClearLoop,      // Backspace
   kGoToStart,      // Home
   kDemoKey,        // 1 to 5: the demo's own keys changed its course at the frame showing
+  kToggleOverlay,  // Tab
+  kSavePictures,   // P
 };
 
 // The player window's key callback: a press of one of the player's keys is kept for
