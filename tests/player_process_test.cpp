@@ -20,7 +20,9 @@
 #include "support/ChildProcess.h"
 #include "support/ConsoleCapture.h"
 #include "support/DemoWindow.h"
+#include "support/FrameComparison.h"
 #include "support/OpenAlTestOutput.h"
+#include "player/TimelineBar.h"
 
 namespace lumivane {
 namespace {
@@ -83,6 +85,10 @@ class Player {
   }
 
   bool Press(const std::string& key) { return test::SendKeyEvents(*window_, {{key, true}, {key, false}}); }
+  bool Mouse(const std::vector<test::MouseEvent>& events) { return test::SendMouseEvents(*window_, events); }
+  bool Click(int x, int y) {
+    return Mouse({{test::MouseEvent::kMove, x, y}, {test::MouseEvent::kPress, x, y}, {test::MouseEvent::kRelease, x, y}});
+  }
   bool WaitForLines(const std::vector<std::string>& lines) { return process_.WaitForLines(lines, kActionTimeout); }
   // The first console line after the start-up that starts with `prefix`, waited for.
   std::string WaitForLineStartingWith(const std::string& prefix) {
@@ -472,6 +478,124 @@ TEST_F(PlayerProcessTest, SavedShaderEditsAreBuiltWhilePausedOrPlaying) {
                                      "The program ../shader/lightmap keeps its previous build."}))
       << player.Errors();
   EXPECT_GT(MagentaShare(window.Grab()), 0.2) << "the last good program goes on drawing";
+  EXPECT_EQ(player.Quit(), 0) << player.Console();
+}
+
+
+// The overlay's timeline bar along the bottom: x names a T, 0 to 140 s.
+int BarX(double time) { return static_cast<int>(std::lround(TimelineGeometry::XAt(time))); }
+constexpr int kBarY = static_cast<int>((TimelineGeometry::kTop + TimelineGeometry::kBottom) / 2);
+
+// The window's pixels as a picture of the test support's kind.
+test::Picture AsPicture(const test::CapturedPicture& captured) { return {captured.width, captured.height, captured.rgb}; }
+
+// The largest difference of one channel between the pictures over the rows and columns given.
+int LargestDifference(const test::Picture& a, const test::Picture& b, int left, int top, int right, int bottom) {
+  int largest = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x)
+      for (int c = 0; c < 3; ++c) {
+        const size_t at = (static_cast<size_t>(y) * a.width + x) * 3 + c;
+        largest = std::max(largest, std::abs(int(a.rgb[at]) - int(b.rgb[at])));
+      }
+  return largest;
+}
+
+// The file a "saved NAME" line names, in the player's working directory.
+fs::path SavedFile(Player& player, const std::string& prefix) {
+  const std::string line = player.WaitForLineStartingWith("saved " + prefix);
+  return line.empty() ? fs::path() : fs::path(LUMIVANE_BINARY_DIR) / line.substr(6);
+}
+
+TEST_F(PlayerProcessTest, AClickOnTheTimelineSeeksThereAndPlaysOn) {
+  Player player;
+  ASSERT_STARTED(player);
+  ASSERT_TRUE(player.WaitForTitleTime([](double t) { return t > 1.0; })) << player.Title();
+  const int x = BarX(100.0);
+  ASSERT_TRUE(player.Click(x, kBarY));
+  const std::optional<SeekLine> seek = ParseSeekLine(player.WaitForLineStartingWith("scrub from "));
+  ASSERT_TRUE(seek) << player.Console();
+  EXPECT_NEAR(seek->to, TimelineGeometry::TimeAt(static_cast<float>(x)), kSeekTolerance);
+  EXPECT_EQ(player.LinesStartingWith("scrub from ").size(), 1u) << player.Console();
+  ASSERT_FALSE(player.WaitForLineStartingWith("playing on from T = ").empty()) << player.Console();
+  EXPECT_TRUE(player.WaitForTitleTime([&](double t) { return t > seek->to + 0.2; })) << player.Title();
+  EXPECT_EQ(player.Quit(), 0) << player.Console();
+}
+
+// Pressed at 40 s and dragged to 50 s a second at a time: a frame shows at each T passed, and
+// on release the demo plays on from the last.
+TEST_F(PlayerProcessTest, ADragOnTheTimelineShowsTheTimesItPasses) {
+  Player player;
+  ASSERT_STARTED(player);
+  ASSERT_TRUE(player.WaitForTitleTime([](double t) { return t > 0.5; })) << player.Title();
+  ASSERT_TRUE(player.Mouse({{test::MouseEvent::kMove, BarX(40), kBarY}, {test::MouseEvent::kPress, BarX(40), kBarY}}));
+  std::vector<double> passed;
+  for (int second = 40; second <= 50; ++second) {
+    const int x = BarX(second);
+    ASSERT_TRUE(player.Mouse({{test::MouseEvent::kMove, x, kBarY}}));
+    const double target = TimelineGeometry::TimeAt(static_cast<float>(x));
+    ASSERT_TRUE(player.WaitForTitleTime([&](double t) { return std::fabs(t - target) < kSeekTolerance; }))
+        << second << " s: " << player.Title();
+    passed.push_back(*player.TitleTime());
+    EXPECT_EQ(player.Title().find(" fps"), std::string::npos) << "held while dragged: " << player.Title();
+  }
+  ASSERT_TRUE(player.Mouse({{test::MouseEvent::kRelease, BarX(50), kBarY}}));
+  const std::string resumed = player.WaitForLineStartingWith("playing on from T = ");
+  EXPECT_NEAR(TimeIn(resumed), passed.back(), 0.006) << player.Console();
+  EXPECT_TRUE(player.WaitForTitleTime([&](double t) { return t > passed.back() + 0.2; })) << player.Title();
+  EXPECT_GE(player.LinesStartingWith("scrub from ").size(), passed.size()) << player.Console();
+  EXPECT_EQ(player.Quit(), 0) << player.Console();
+}
+
+// The overlay's rows in the target list, as it lays them out.
+constexpr int kWholeWindowX = 630, kDisplayRowY = 45, kSceneColourRowY = 105, kTargetRowX = 640;
+
+// The scene's colour target chosen and shown over the whole window: where no panel covers it, the
+// window holds the target's texels as the player reads them back.
+TEST_F(PlayerProcessTest, AChosenTargetShowsItsOwnTexels) {
+  Player player({"--from", "35"});
+  ASSERT_STARTED(player);
+  const test::WindowContents window(player.Window());
+  ASSERT_TRUE(player.WaitForTitleTime([](double t) { return t > 35.2; })) << player.Title();
+  ASSERT_TRUE(player.Press("space"));
+  ASSERT_FALSE(player.WaitForLineStartingWith("paused at T = ").empty()) << player.Console();
+  ASSERT_TRUE(player.Click(kWholeWindowX, kDisplayRowY));
+  player.Read(milliseconds(500));  // the overlay takes one click a frame
+  ASSERT_TRUE(player.Click(kTargetRowX, kSceneColourRowY));
+  ASSERT_FALSE(player.WaitForLineStartingWith("showing the target scene: colour").empty()) << player.Console();
+  player.Read(milliseconds(500));
+  ASSERT_TRUE(player.Press("p"));
+  const fs::path saved = SavedFile(player, "target-");
+  ASSERT_FALSE(saved.empty()) << player.Console();
+  const test::Picture texels = test::LoadPicture(saved);
+  const test::Picture shown = AsPicture(window.Grab());
+  ASSERT_EQ(texels.width, 800);
+  ASSERT_EQ(shown.width, 800);
+  // Between the panels and above the timeline's ticks.
+  EXPECT_LE(LargestDifference(texels, shown, 290, 300, 530, 725), 1);
+  fs::remove(saved);
+  fs::remove(SavedFile(player, "frame-"));
+  EXPECT_EQ(player.Quit(), 0) << player.Console();
+}
+
+// Tab hides the overlay: the window then holds the demo's own frame, as the player saves it.
+TEST_F(PlayerProcessTest, TabHidesTheOverlayAndLeavesTheDemosFrame) {
+  Player player({"--from", "20"});
+  ASSERT_STARTED(player);
+  const test::WindowContents window(player.Window());
+  ASSERT_TRUE(player.WaitForTitleTime([](double t) { return t > 20.2; })) << player.Title();
+  ASSERT_TRUE(player.Press("space"));
+  ASSERT_FALSE(player.WaitForLineStartingWith("paused at T = ").empty()) << player.Console();
+  ASSERT_TRUE(player.Press("p"));
+  const fs::path frameFile = SavedFile(player, "frame-");
+  ASSERT_FALSE(frameFile.empty()) << player.Console();
+  const test::Picture frame = test::LoadPicture(frameFile);
+  fs::remove(frameFile);
+  ASSERT_EQ(frame.width, 800);
+  EXPECT_GT(LargestDifference(frame, AsPicture(window.Grab()), 0, 0, 800, 800), 16) << "the overlay shows";
+  ASSERT_TRUE(player.Press("Tab"));
+  EXPECT_TRUE(player.WaitUntil([&] { return LargestDifference(frame, AsPicture(window.Grab()), 0, 0, 800, 800) == 0; }))
+      << "the demo's frame alone";
   EXPECT_EQ(player.Quit(), 0) << player.Console();
 }
 

@@ -90,17 +90,18 @@ void DemoPlayer::PlayFrame() {
 }
 
 void DemoPlayer::ShowFrame() {
-  overlayRequests_ = overlay_->OverNewFrame(View());
+  AddLaterRequests(overlayRequests_, overlay_->OverNewFrame(View()));
   glfwSwapBuffers(window_);
 }
 
 void DemoPlayer::RefreshHeldFrame() {
-  overlayRequests_ = overlay_->OverKeptFrame(View());
+  AddLaterRequests(overlayRequests_, overlay_->OverKeptFrame(View()));
   glfwSwapBuffers(window_);
 }
 
 PlayerView DemoPlayer::View() const { return {DemoTime(), loopStart_, loopEnd_}; }
 
+// A scrub's seek draws the overlay again, which may bring the release: it is acted on next time.
 void DemoPlayer::ActOnOverlay() {
   const OverlayRequests requests = std::exchange(overlayRequests_, {});
   if (requests.courseChanged) seeker_.ForgetLaterStates();

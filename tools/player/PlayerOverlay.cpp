@@ -59,6 +59,16 @@ bool DrawSimulationSwitches() {
 
 }  // namespace
 
+void AddLaterRequests(OverlayRequests& pending, const OverlayRequests& later) {
+  TimelineRequests& timeline = pending.timeline;
+  if (later.timeline.scrubTo) timeline.scrubTo = later.timeline.scrubTo;
+  if (later.timeline.loopStartTo) timeline.loopStartTo = later.timeline.loopStartTo;
+  if (later.timeline.loopEndTo) timeline.loopEndTo = later.timeline.loopEndTo;
+  timeline.scrubEnded = timeline.scrubEnded || later.timeline.scrubEnded;
+  pending.courseChanged = pending.courseChanged || later.courseChanged;
+  pending.savePictures = pending.savePictures || later.savePictures;
+}
+
 PlayerOverlay::PlayerOverlay(GLFWwindow* window) : window_(window), targets_(RenderTargets()) {
   glfwSetCursorPosCallback(window, OnCursorMoved);
   IMGUI_CHECKVERSION();

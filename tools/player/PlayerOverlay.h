@@ -28,6 +28,9 @@ struct OverlayRequests {
   bool savePictures = false;
 };
 
+// Requests of a later overlay frame added to those not yet acted on: the later positions win.
+void AddLaterRequests(OverlayRequests& pending, const OverlayRequests& later);
+
 // What the overlay shows of the player besides the demo.
 struct PlayerView {
   double time = 0;

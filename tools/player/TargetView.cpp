@@ -16,7 +16,7 @@ void main() {
 )";
 
 const char* const kFragmentSource = R"(#version 330 core
-uniform sampler2D flat;
+uniform sampler2D plane;
 uniform samplerCube cube;
 uniform bool isCube;
 uniform int face;
@@ -37,7 +37,7 @@ vec3 FaceDirection(vec2 uv) {
 
 void main() {
   vec4 texel = isCube ? texture(cube, FaceDirection(gl_FragCoord.xy / size))
-                      : texelFetch(flat, ivec2(gl_FragCoord.xy), 0);
+                      : texelFetch(plane, ivec2(gl_FragCoord.xy), 0);
   if (meaning == 1) {
     colour = vec4(vec3(texel.a), 1.0);
   } else if (meaning == 2) {
@@ -96,7 +96,7 @@ TargetView::TargetView() : program_(LinkedProgram()) {
   glGenVertexArrays(1, &vertexArray_);
   glGenFramebuffers(1, &framebuffer_);
   glUseProgram(program_);
-  glUniform1i(glGetUniformLocation(program_, "flat"), 0);
+  glUniform1i(glGetUniformLocation(program_, "plane"), 0);
   glUniform1i(glGetUniformLocation(program_, "cube"), 1);
   glUseProgram(0);
 }
