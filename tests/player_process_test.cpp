@@ -560,19 +560,23 @@ TEST_F(PlayerProcessTest, AChosenTargetShowsItsOwnTexels) {
   ASSERT_TRUE(player.Press("space"));
   ASSERT_FALSE(player.WaitForLineStartingWith("paused at T = ").empty()) << player.Console();
   ASSERT_TRUE(player.Click(kWholeWindowX, kDisplayRowY));
-  player.Read(milliseconds(500));  // the overlay takes one click a frame
+  // The overlay takes one click a frame.
+  ASSERT_FALSE(player.WaitForLineStartingWith("the chosen target shows over the whole window").empty())
+      << player.Console();
   ASSERT_TRUE(player.Click(kTargetRowX, kSceneColourRowY));
   ASSERT_FALSE(player.WaitForLineStartingWith("showing the target scene: colour").empty()) << player.Console();
-  player.Read(milliseconds(500));
   ASSERT_TRUE(player.Press("p"));
   const fs::path saved = SavedFile(player, "target-");
   ASSERT_FALSE(saved.empty()) << player.Console();
   const test::Picture texels = test::LoadPicture(saved);
-  const test::Picture shown = AsPicture(window.Grab());
   ASSERT_EQ(texels.width, 800);
-  ASSERT_EQ(shown.width, 800);
-  // Between the panels and above the timeline's ticks.
-  EXPECT_LE(LargestDifference(texels, shown, 290, 300, 530, 725), 1);
+  // Between the panels and above the timeline's ticks, once the window shows its next frame.
+  int difference = -1;
+  EXPECT_TRUE(player.WaitUntil([&] {
+    const test::Picture shown = AsPicture(window.Grab());
+    difference = shown.width == 800 ? LargestDifference(texels, shown, 290, 300, 530, 725) : -1;
+    return difference >= 0 && difference <= 1;
+  })) << "largest difference " << difference;
   fs::remove(saved);
   fs::remove(SavedFile(player, "frame-"));
   EXPECT_EQ(player.Quit(), 0) << player.Console();

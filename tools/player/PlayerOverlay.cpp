@@ -153,9 +153,11 @@ void PlayerOverlay::DrawTargetList() {
   using G = TargetListGeometry;
   PlaceNextWindow(G::kLeft, G::kTop, G::kWidth, G::kHeight);
   ImGui::Begin("Render targets", nullptr, kFixedWindow);
-  ImGui::RadioButton("panel", &display_, static_cast<int>(TargetDisplay::kPanel));
+  if (ImGui::RadioButton("panel", &display_, static_cast<int>(TargetDisplay::kPanel)))
+    PrintLine("the chosen target shows in a panel");
   ImGui::SameLine();
-  ImGui::RadioButton("whole window", &display_, static_cast<int>(TargetDisplay::kWholeWindow));
+  if (ImGui::RadioButton("whole window", &display_, static_cast<int>(TargetDisplay::kWholeWindow)))
+    PrintLine("the chosen target shows over the whole window");
   ImGui::Checkbox("alpha alone", &alphaAlone_);
   std::string pass;
   for (size_t i = 0; i < targets_.size(); ++i) {
