@@ -73,5 +73,17 @@ TEST(KeptStatesTest, APinnedStateStaysUntilUnpinned) {
   EXPECT_EQ(kept.Size(), 3u);
 }
 
+TEST(KeptStatesTest, DroppingAfterATimeKeepsTheEarlierAndThePinned) {
+  States kept(8);
+  const auto added = AddEverySecond(kept, 6);
+  const auto pinned = std::make_shared<const int>(7);
+  kept.Add(7.0, pinned, true);
+  kept.DropAfter(2.5);
+  EXPECT_EQ(KeptSeconds(kept, added), (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(kept.LatestAtOrBefore(100.0), pinned);
+  kept.DropAfter(-1.0);
+  EXPECT_EQ(kept.LatestAtOrBefore(0.0), added[0]) << "the start stays";
+}
+
 }  // namespace
 }  // namespace lumivane

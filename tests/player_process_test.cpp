@@ -20,7 +20,9 @@
 #include "support/ChildProcess.h"
 #include "support/ConsoleCapture.h"
 #include "support/DemoWindow.h"
+#include "support/FrameComparison.h"
 #include "support/OpenAlTestOutput.h"
+#include "player/TimelineBar.h"
 
 namespace lumivane {
 namespace {
@@ -83,6 +85,10 @@ class Player {
   }
 
   bool Press(const std::string& key) { return test::SendKeyEvents(*window_, {{key, true}, {key, false}}); }
+  bool Mouse(const std::vector<test::MouseEvent>& events) { return test::SendMouseEvents(*window_, events); }
+  bool Click(int x, int y) {
+    return Mouse({{test::MouseEvent::kMove, x, y}, {test::MouseEvent::kPress, x, y}, {test::MouseEvent::kRelease, x, y}});
+  }
   bool WaitForLines(const std::vector<std::string>& lines) { return process_.WaitForLines(lines, kActionTimeout); }
   // The first console line after the start-up that starts with `prefix`, waited for.
   std::string WaitForLineStartingWith(const std::string& prefix) {
@@ -98,6 +104,7 @@ class Player {
   const std::string& Window() const { return *window_; }
   void Read(milliseconds duration) { process_.ReadDuring(duration); }
 
+  std::optional<int> WaitForExit() { return process_.WaitForExit(kExitTimeout); }
   // Escape quits; the exit status.
   std::optional<int> Quit() {
     if (!test::PressKey(*window_, "Escape")) return std::nullopt;
@@ -314,6 +321,76 @@ TEST_F(PlayerProcessTest, ASoundPlayingAtTheStartPlaysFromItsOffsetUntilPaused) 
   EXPECT_LT(recording.LastLoud(0.02f), length - 1.5) << "held silent for the last 2 s it ran";
 }
 
+// A demo key changes the course after the frame showing: a seek forward from there plays on
+// from it (the particles the key started go on) instead of restarting from a state kept on the
+// course without the key.
+TEST_F(PlayerProcessTest, AForwardSeekAfterADemoKeyKeepsTheKeysCourse) {
+  Player player;
+  ASSERT_STARTED(player);
+  ASSERT_TRUE(player.WaitForTitleTime([](double t) { return t > 9.0; })) << player.Title();
+  ASSERT_TRUE(player.Press("Left"));
+  ASSERT_TRUE(ParseSeekLine(player.WaitForLineStartingWith("seek back from "))) << player.Console();
+  ASSERT_TRUE(player.Press("space"));
+  const double pausedAt = TimeIn(player.WaitForLineStartingWith("paused at T = "));
+  ASSERT_LT(pausedAt, 7.0) << "a state kept on the way lies between the key and the target";
+  ASSERT_TRUE(player.Press("1"));
+  ASSERT_TRUE(player.WaitForLines({"paused at T = ", " StartStopParticle()"})) << player.Console();
+  ASSERT_TRUE(player.Press("Right"));
+  const std::optional<SeekLine> forward = ParseSeekLine(player.WaitForLineStartingWith("seek forward from "));
+  ASSERT_TRUE(forward) << player.Console();
+  EXPECT_NEAR(forward->to, pausedAt + 5.0, kSeekTolerance);
+  EXPECT_FALSE(forward->restartedAt && *forward->restartedAt > pausedAt + 0.006)
+      << "restarted from a state kept after the key, on the course without it";
+  EXPECT_EQ(player.LinesStartingWith(" StartStopParticle()").size(), 1u) << "the particles stay";
+  EXPECT_EQ(player.Quit(), 0) << player.Console();
+}
+
+// Fifty arrow presses a second queue far more seeks than can run; they coalesce into the last
+// target, and a close asked for meanwhile ends the player.
+TEST_F(PlayerProcessTest, ManySeekPressesCoalesceAndACloseEndsThePlayer) {
+  Player player;
+  ASSERT_STARTED(player);
+  ASSERT_TRUE(player.WaitForTitleTime([](double t) { return t > 1.0; })) << player.Title();
+  constexpr int kPresses = 200;
+  for (int press = 0; press < kPresses; ++press) {
+    ASSERT_TRUE(player.Press(press % 3 == 2 ? "Left" : "Right"));
+    player.Read(milliseconds(20));
+  }
+  ASSERT_TRUE(test::RequestClose(player.Window()));
+  EXPECT_EQ(player.WaitForExit(), 0) << player.Console();
+  EXPECT_LT(player.LinesStartingWith("seek ").size(), static_cast<size_t>(kPresses / 4)) << player.Console();
+}
+
+// Seeks while paused start no sound: the recording is silent from the pause to the end, where
+// the minuet (from 89 s) played until the pause.
+TEST_F(PlayerProcessTest, SeeksWhilePausedPlayNoSound) {
+  const std::string path = test::RecordOpenAlOutput();
+  double silentSeconds = 0;
+  {
+    Player player({"--from", "92"});
+    ASSERT_STARTED(player);
+    ASSERT_TRUE(player.WaitForTitleTime([](double t) { return t > 92.5; })) << player.Title();
+    ASSERT_TRUE(player.Press("space"));
+    ASSERT_FALSE(player.WaitForLineStartingWith("paused at T = ").empty()) << player.Console();
+    const auto pausedSeen = std::chrono::steady_clock::now();
+    for (const char* key : {"Left", "Right"}) {
+      const size_t before = player.LinesStartingWith("seek ").size();
+      ASSERT_TRUE(player.Press(key));
+      ASSERT_TRUE(player.WaitForLines(std::vector<std::string>(before + 1, "seek "))) << player.Console();
+    }
+    player.Read(milliseconds(1000));
+    EXPECT_EQ(player.Quit(), 0) << player.Console();
+    silentSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - pausedSeen).count();
+  }
+  const test::Recording recording = test::ReadRecording(path);
+  EXPECT_GT(recording.Peak(), 0.02f);
+  const double length = recording.Seconds(recording.magnitude.size());
+  // The lines and the exit are seen up to a read's interval after they happen.
+  // Silence is zero in the recording: any sound at all counts.
+  EXPECT_LT(recording.LastLoud(0.001f), length - silentSeconds + 0.3)
+      << "a sound played while paused; recorded " << length << " s, silent for the last " << silentSeconds;
+}
+
 // A copy of the content's folders made of links to the repository's files, but for the shader
 // folder, whose files are copies the test may change; the player starts in run/.
 class ContentCopy {
@@ -401,6 +478,128 @@ TEST_F(PlayerProcessTest, SavedShaderEditsAreBuiltWhilePausedOrPlaying) {
                                      "The program ../shader/lightmap keeps its previous build."}))
       << player.Errors();
   EXPECT_GT(MagentaShare(window.Grab()), 0.2) << "the last good program goes on drawing";
+  EXPECT_EQ(player.Quit(), 0) << player.Console();
+}
+
+
+// The overlay's timeline bar along the bottom: x names a T, 0 to 140 s.
+int BarX(double time) { return static_cast<int>(std::lround(TimelineGeometry::XAt(time))); }
+constexpr int kBarY = static_cast<int>((TimelineGeometry::kTop + TimelineGeometry::kBottom) / 2);
+
+// The window's pixels as a picture of the test support's kind.
+test::Picture AsPicture(const test::CapturedPicture& captured) { return {captured.width, captured.height, captured.rgb}; }
+
+// The largest difference of one channel between the pictures over the rows and columns given.
+int LargestDifference(const test::Picture& a, const test::Picture& b, int left, int top, int right, int bottom) {
+  int largest = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x)
+      for (int c = 0; c < 3; ++c) {
+        const size_t at = (static_cast<size_t>(y) * a.width + x) * 3 + c;
+        largest = std::max(largest, std::abs(int(a.rgb[at]) - int(b.rgb[at])));
+      }
+  return largest;
+}
+
+// The file a "saved NAME" line names, in the player's working directory.
+fs::path SavedFile(Player& player, const std::string& prefix) {
+  const std::string line = player.WaitForLineStartingWith("saved " + prefix);
+  return line.empty() ? fs::path() : fs::path(LUMIVANE_BINARY_DIR) / line.substr(6);
+}
+
+TEST_F(PlayerProcessTest, AClickOnTheTimelineSeeksThereAndPlaysOn) {
+  Player player;
+  ASSERT_STARTED(player);
+  ASSERT_TRUE(player.WaitForTitleTime([](double t) { return t > 1.0; })) << player.Title();
+  const int x = BarX(100.0);
+  ASSERT_TRUE(player.Click(x, kBarY));
+  const std::optional<SeekLine> seek = ParseSeekLine(player.WaitForLineStartingWith("scrub from "));
+  ASSERT_TRUE(seek) << player.Console();
+  EXPECT_NEAR(seek->to, TimelineGeometry::TimeAt(static_cast<float>(x)), kSeekTolerance);
+  EXPECT_EQ(player.LinesStartingWith("scrub from ").size(), 1u) << player.Console();
+  ASSERT_FALSE(player.WaitForLineStartingWith("playing on from T = ").empty()) << player.Console();
+  EXPECT_TRUE(player.WaitForTitleTime([&](double t) { return t > seek->to + 0.2; })) << player.Title();
+  EXPECT_EQ(player.Quit(), 0) << player.Console();
+}
+
+// Pressed at 40 s and dragged to 50 s a second at a time: a frame shows at each T passed, and
+// on release the demo plays on from the last.
+TEST_F(PlayerProcessTest, ADragOnTheTimelineShowsTheTimesItPasses) {
+  Player player;
+  ASSERT_STARTED(player);
+  ASSERT_TRUE(player.WaitForTitleTime([](double t) { return t > 0.5; })) << player.Title();
+  ASSERT_TRUE(player.Mouse({{test::MouseEvent::kMove, BarX(40), kBarY}, {test::MouseEvent::kPress, BarX(40), kBarY}}));
+  std::vector<double> passed;
+  for (int second = 40; second <= 50; ++second) {
+    const int x = BarX(second);
+    ASSERT_TRUE(player.Mouse({{test::MouseEvent::kMove, x, kBarY}}));
+    const double target = TimelineGeometry::TimeAt(static_cast<float>(x));
+    ASSERT_TRUE(player.WaitForTitleTime([&](double t) { return std::fabs(t - target) < kSeekTolerance; }))
+        << second << " s: " << player.Title();
+    passed.push_back(*player.TitleTime());
+    EXPECT_EQ(player.Title().find(" fps"), std::string::npos) << "held while dragged: " << player.Title();
+  }
+  ASSERT_TRUE(player.Mouse({{test::MouseEvent::kRelease, BarX(50), kBarY}}));
+  const std::string resumed = player.WaitForLineStartingWith("playing on from T = ");
+  EXPECT_NEAR(TimeIn(resumed), passed.back(), 0.006) << player.Console();
+  EXPECT_TRUE(player.WaitForTitleTime([&](double t) { return t > passed.back() + 0.2; })) << player.Title();
+  EXPECT_GE(player.LinesStartingWith("scrub from ").size(), passed.size()) << player.Console();
+  EXPECT_EQ(player.Quit(), 0) << player.Console();
+}
+
+// The overlay's rows in the target list, as it lays them out.
+constexpr int kWholeWindowX = 630, kDisplayRowY = 45, kSceneColourRowY = 105, kTargetRowX = 640;
+
+// The scene's colour target chosen and shown over the whole window: where no panel covers it, the
+// window holds the target's texels as the player reads them back.
+TEST_F(PlayerProcessTest, AChosenTargetShowsItsOwnTexels) {
+  Player player({"--from", "35"});
+  ASSERT_STARTED(player);
+  const test::WindowContents window(player.Window());
+  ASSERT_TRUE(player.WaitForTitleTime([](double t) { return t > 35.2; })) << player.Title();
+  ASSERT_TRUE(player.Press("space"));
+  ASSERT_FALSE(player.WaitForLineStartingWith("paused at T = ").empty()) << player.Console();
+  ASSERT_TRUE(player.Click(kWholeWindowX, kDisplayRowY));
+  // The overlay takes one click a frame.
+  ASSERT_FALSE(player.WaitForLineStartingWith("the chosen target shows over the whole window").empty())
+      << player.Console();
+  ASSERT_TRUE(player.Click(kTargetRowX, kSceneColourRowY));
+  ASSERT_FALSE(player.WaitForLineStartingWith("showing the target scene: colour").empty()) << player.Console();
+  ASSERT_TRUE(player.Press("p"));
+  const fs::path saved = SavedFile(player, "target-");
+  ASSERT_FALSE(saved.empty()) << player.Console();
+  const test::Picture texels = test::LoadPicture(saved);
+  ASSERT_EQ(texels.width, 800);
+  // Between the panels and above the timeline's ticks, once the window shows its next frame.
+  int difference = -1;
+  EXPECT_TRUE(player.WaitUntil([&] {
+    const test::Picture shown = AsPicture(window.Grab());
+    difference = shown.width == 800 ? LargestDifference(texels, shown, 290, 300, 530, 725) : -1;
+    return difference >= 0 && difference <= 1;
+  })) << "largest difference " << difference;
+  fs::remove(saved);
+  fs::remove(SavedFile(player, "frame-"));
+  EXPECT_EQ(player.Quit(), 0) << player.Console();
+}
+
+// Tab hides the overlay: the window then holds the demo's own frame, as the player saves it.
+TEST_F(PlayerProcessTest, TabHidesTheOverlayAndLeavesTheDemosFrame) {
+  Player player({"--from", "20"});
+  ASSERT_STARTED(player);
+  const test::WindowContents window(player.Window());
+  ASSERT_TRUE(player.WaitForTitleTime([](double t) { return t > 20.2; })) << player.Title();
+  ASSERT_TRUE(player.Press("space"));
+  ASSERT_FALSE(player.WaitForLineStartingWith("paused at T = ").empty()) << player.Console();
+  ASSERT_TRUE(player.Press("p"));
+  const fs::path frameFile = SavedFile(player, "frame-");
+  ASSERT_FALSE(frameFile.empty()) << player.Console();
+  const test::Picture frame = test::LoadPicture(frameFile);
+  fs::remove(frameFile);
+  ASSERT_EQ(frame.width, 800);
+  EXPECT_GT(LargestDifference(frame, AsPicture(window.Grab()), 0, 0, 800, 800), 16) << "the overlay shows";
+  ASSERT_TRUE(player.Press("Tab"));
+  EXPECT_TRUE(player.WaitUntil([&] { return LargestDifference(frame, AsPicture(window.Grab()), 0, 0, 800, 800) == 0; }))
+      << "the demo's frame alone";
   EXPECT_EQ(player.Quit(), 0) << player.Console();
 }
 

@@ -4,7 +4,8 @@
 //   lumivane-player [--from SECONDS]
 //
 // Space pauses and resumes, Left and Right seek 5 s, [ and ] mark a loop's start and end,
-// Backspace clears the loop, Home goes back to 0; the demo's own keys work as in the demo.
+// Backspace clears the loop, Home goes back to 0, Tab shows and hides the overlay, P saves the
+// frame and the chosen target; the demo's own keys work as in the demo.
 // Run it from build/ like the demo (the content paths are "../shader/" and so on).
 
 #include <GL/glew.h>
@@ -74,14 +75,18 @@ int Play(GLFWwindow* window, const Options& options) {
     if (player.Paused()) {
       glfwWaitEventsTimeout(kPausedPollSeconds);
       ApplyAskedEffectActions();  // the digit keys act while paused too
+      player.RefreshHeldFrame();
     } else {
-      PlayFrame(window);
+      player.PlayFrame();
       player.AfterFrame();
     }
     ActOnKeys(player);
+    player.ActOnOverlay();
+    player.RunAskedSeek();
     if (shaderEdits.RebuildSaved() > 0 && player.Paused()) player.RedrawHeldFrame();
     player.ShowTitle();
   }
+  player.PrintProfile();
   ShutDown();
   return 0;
 }

@@ -126,6 +126,31 @@ bool SendKeyEvents(const std::string& window, const std::vector<KeyEvent>& event
   return true;
 }
 
+bool SendMouseEvents(const std::string& window, const std::vector<MouseEvent>& events) {
+  const DisplayConnection display = OpenDisplay();
+  if (!display) return false;
+  for (const MouseEvent& mouseEvent : events) {
+    XEvent event{};
+    const bool move = mouseEvent.kind == MouseEvent::kMove;
+    // The button fields share their layout with the motion fields.
+    event.xbutton.type = move ? MotionNotify : mouseEvent.kind == MouseEvent::kPress ? ButtonPress : ButtonRelease;
+    event.xbutton.display = display.get();
+    event.xbutton.window = ToWindow(window);
+    event.xbutton.root = DefaultRootWindow(display.get());
+    event.xbutton.time = CurrentTime;
+    event.xbutton.same_screen = True;
+    event.xbutton.x = mouseEvent.x;
+    event.xbutton.y = mouseEvent.y;
+    if (move)
+      event.xmotion.state = 0;
+    else
+      event.xbutton.button = Button1;
+    const long mask = move ? PointerMotionMask : mouseEvent.kind == MouseEvent::kPress ? ButtonPressMask : ButtonReleaseMask;
+    if (!SendTo(display.get(), event, mask)) return false;
+  }
+  return true;
+}
+
 // A press alone: the program may end on it, and the window is gone before any release.
 bool PressKey(const std::string& window, const std::string& key) {
   return SendKeyEvents(window, {{key, true}});

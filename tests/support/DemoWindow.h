@@ -27,6 +27,13 @@ struct KeyEvent {
 };
 // Sends the events to the window one after the other, all before returning.
 bool SendKeyEvents(const std::string& window, const std::vector<KeyEvent>& events);
+// The pointer moving to (x, y) of the window, or the left button going down or up there.
+struct MouseEvent {
+  enum Kind { kMove, kPress, kRelease } kind;
+  int x, y;
+};
+// Sent to the window itself, as keys are: the server's pointer stays where it is.
+bool SendMouseEvents(const std::string& window, const std::vector<MouseEvent>& events);
 // Sends a key press alone.
 bool PressKey(const std::string& window, const std::string& key);
 // Asks the window to close, as a window manager's close button does.

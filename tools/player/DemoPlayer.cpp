@@ -5,10 +5,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <iomanip>
+#include <iostream>
 #include <sstream>
+#include <utility>
 
 #include "app/frame/FrameComposition.h"
+#include "app/profiling/FrameProfile.h"
 #include "app/startup/Demo.h"
 #include "app/timeline/Timeline.h"
 #include "core/Console.h"
@@ -19,20 +23,13 @@ namespace lumivane {
 namespace {
 
 constexpr double kSeekStep = 5.0;
+// Half a seek's step: a scrub's cursor nearer than this to T shows the frame there already.
+constexpr double kScrubStill = 0.05;
 
 std::string At(double time) {
   std::ostringstream text;
   text << "T = " << std::fixed << std::setprecision(2) << time;
   return text.str();
-}
-
-void HoldSounds(bool held) {
-  SoundManager* sounds = DemoSoundManager();
-  if (!sounds) return;
-  if (held)
-    sounds->PauseSounds();
-  else
-    sounds->ResumeSounds();
 }
 
 }  // namespace
@@ -43,7 +40,8 @@ DemoPlayer::DemoPlayer(GLFWwindow* window) : window_(window) {
 }
 
 void DemoPlayer::Start(double from) {
-  PlayFrame(window_);
+  overlay_ = std::make_unique<PlayerOverlay>(window_);
+  PlayFrame();
   seeker_.KeepAfterFrame();
   if (from > 0.0) Seek(from, "start");
 }
@@ -54,10 +52,10 @@ void DemoPlayer::Act(PlayerAction action) {
       PauseOrResume();
       break;
     case PlayerAction::kSeekBack:
-      Seek(std::max(DemoTime() - kSeekStep, 0.0), "seek back");
+      AskToSeek(std::max(SeekBase() - kSeekStep, 0.0), "seek back");
       break;
     case PlayerAction::kSeekForward:
-      Seek(DemoTime() + kSeekStep, "seek forward");
+      AskToSeek(SeekBase() + kSeekStep, "seek forward");
       break;
     case PlayerAction::kLoopStart:
       MarkLoopStart();
@@ -69,13 +67,102 @@ void DemoPlayer::Act(PlayerAction action) {
       ClearLoop();
       break;
     case PlayerAction::kGoToStart:
-      Seek(0.0, "back to the start");
+      AskToSeek(0.0, "back to the start");
+      break;
+    case PlayerAction::kDemoKey:
+      seeker_.ForgetLaterStates();
+      break;
+    case PlayerAction::kToggleOverlay:
+      overlay_->ToggleShown();
+      if (Paused()) RefreshHeldFrame();
+      break;
+    case PlayerAction::kSavePictures:
+      overlay_->SavePictures(DemoTime());
       break;
   }
 }
 
+void DemoPlayer::PlayFrame() {
+  RunFrame();
+  ShowFrame();
+  glfwPollEvents();
+  FinishFrame(window_);
+}
+
+void DemoPlayer::ShowFrame() {
+  AddLaterRequests(overlayRequests_, overlay_->OverNewFrame(View()));
+  glfwSwapBuffers(window_);
+}
+
+void DemoPlayer::RefreshHeldFrame() {
+  AddLaterRequests(overlayRequests_, overlay_->OverKeptFrame(View()));
+  glfwSwapBuffers(window_);
+}
+
+PlayerView DemoPlayer::View() const { return {DemoTime(), loopStart_, loopEnd_}; }
+
+// A scrub's seek draws the overlay again, which may bring the release: it is acted on next time.
+void DemoPlayer::ActOnOverlay() {
+  const OverlayRequests requests = std::exchange(overlayRequests_, {});
+  if (requests.courseChanged) seeker_.ForgetLaterStates();
+  if (requests.savePictures) overlay_->SavePictures(DemoTime());
+  if (requests.timeline.loopStartTo) MoveLoopStart(*requests.timeline.loopStartTo);
+  if (requests.timeline.loopEndTo) MoveLoopEnd(*requests.timeline.loopEndTo);
+  if (requests.timeline.scrubTo) Scrub(*requests.timeline.scrubTo);
+  if (requests.timeline.scrubEnded) EndScrub();
+}
+
+void DemoPlayer::PrintProfile() const { PrintProfileTable(overlay_->Costs().Profile(), std::cout); }
+
+// The demo holds while the bar is pressed: each frame shows where the cursor is, and playing
+// (with the sounds at their offsets) goes on from the last one when the bar is let go.
+void DemoPlayer::Scrub(double target) {
+  if (!scrubbing_) {
+    scrubbing_ = true;
+    playAfterScrub_ = !Paused();
+    if (playAfterScrub_) PauseOrResume();
+  }
+  // The seek lands on its step nearest the target: a cursor that stays asks for nothing more.
+  if (std::fabs(target - DemoTime()) > kScrubStill) Seek(target, "scrub");
+}
+
+void DemoPlayer::EndScrub() {
+  scrubbing_ = false;
+  if (playAfterScrub_) PauseOrResume();
+}
+
+// A moved loop start has no state of its own: the loop goes back to it by seeking.
+void DemoPlayer::MoveLoopStart(double time) {
+  if (loopStartState_) seeker_.LetGo(loopStartState_);
+  loopStartState_.reset();
+  loopStart_ = time;
+  if (loopEnd_ && *loopEnd_ <= time) loopEnd_.reset();
+}
+
+void DemoPlayer::MoveLoopEnd(double time) {
+  if (time > loopStart_.value_or(0.0)) loopEnd_ = time;
+}
+
+void DemoPlayer::AskToSeek(double target, const std::string& what) { askedSeek_ = AskedSeek{target, what}; }
+
+double DemoPlayer::SeekBase() const { return askedSeek_ ? askedSeek_->target : DemoTime(); }
+
+// A seek gives way to a later one asked for while it runs, or to a close: the last target wins.
+void DemoPlayer::RunAskedSeek() {
+  if (!askedSeek_) return;
+  const AskedSeek asked = *askedSeek_;
+  const bool done = MoveAndShow(asked.what, [&] {
+    return seeker_.SeekTo(asked.target, [this] {
+      glfwPollEvents();
+      return SeekAsked() || QuitRequested(window_);
+    });
+  });
+  if (done) askedSeek_.reset();
+}
+
 void DemoPlayer::AfterFrame() {
   meter_.CountFrame();
+  overlay_->Costs().AfterFrame(DemoTime());
   seeker_.KeepAfterFrame();
   if (loopStart_ && loopEnd_ && DemoTime() >= *loopEnd_) LoopBack();
 }
@@ -88,7 +175,7 @@ void DemoPlayer::ShowTitle(PlayerActivity activity) {
 
 void DemoPlayer::RedrawHeldFrame() {
   RedrawShownFrame();
-  glfwSwapBuffers(window_);
+  ShowFrame();
 }
 
 void DemoPlayer::PauseOrResume() {
@@ -107,6 +194,19 @@ void DemoPlayer::Seek(double target, const std::string& what) {
   MoveAndShow(what, [&] { return seeker_.SeekTo(target); });
 }
 
+// Sounds due at a seek's T while paused start on resuming: started and held at once, they would
+// sound for as long as the frame takes.
+void DemoPlayer::HoldSounds(bool held) {
+  SoundManager* sounds = DemoSoundManager();
+  if (!sounds) return;
+  if (held)
+    sounds->PauseSounds();
+  else if (std::exchange(soundsDue_, false))
+    StartSoundsPlayingNow();
+  else
+    sounds->ResumeSounds();
+}
+
 // A loop without a start state of its own starts at 0, where the first state was kept.
 void DemoPlayer::LoopBack() {
   if (loopStartState_)
@@ -116,12 +216,17 @@ void DemoPlayer::LoopBack() {
 }
 
 // The clock stands still while the demo moves, so the frame after it follows the frame at T.
-void DemoPlayer::MoveAndShow(const std::string& what, const std::function<SeekOutcome()>& move) {
+bool DemoPlayer::MoveAndShow(const std::string& what, const std::function<SeekOutcome()>& move) {
   const auto begin = std::chrono::steady_clock::now();
   const bool paused = Paused();
   clock_.Hold();
   ShowTitle(PlayerActivity::kSeeking);
   const SeekOutcome outcome = move();
+  if (outcome.gaveWay) {
+    PrintLine("given way to a newer seek or a close: ", what, " from ", At(outcome.from), " at ", At(outcome.to));
+    if (!paused) clock_.Release();
+    return false;
+  }
   // Nothing drawn: playing, the next frame shows T; paused, one frame on the held clock (no time
   // passes) shows a restored state, and the frame showing is drawn again where it stayed.
   if (paused && !outcome.drawn) {
@@ -130,14 +235,20 @@ void DemoPlayer::MoveAndShow(const std::string& what, const std::function<SeekOu
     else
       RedrawShownFrame();
   }
-  if (paused || outcome.drawn) glfwSwapBuffers(window_);
+  if (paused || outcome.drawn) ShowFrame();
+  overlay_->Costs().AfterSeek();
   if (paused) {
-    HoldSounds(true);
+    soundsDue_ = true;
   } else {
     clock_.Release();
+    StartSoundsPlayingNow();
   }
   meter_.Restart();
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  PrintMove(what, outcome, std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+  return true;
+}
+
+void DemoPlayer::PrintMove(const std::string& what, const SeekOutcome& outcome, double seconds) {
   std::ostringstream line;
   line << what << " from " << At(outcome.from) << " to " << At(outcome.to) << ", ";
   if (outcome.restartedAt)

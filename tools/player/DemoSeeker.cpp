@@ -2,6 +2,7 @@
 
 #include "app/frame/FrameComposition.h"
 #include "app/setup/SceneObjects.h"
+#include "app/timeline/FrameClock.h"
 #include "app/timeline/Timeline.h"
 #include "scene/RendererOpenGL.h"
 #include "sound/SoundManager.h"
@@ -27,15 +28,19 @@ void StopSounds() {
   if (SoundManager* sounds = DemoSoundManager()) sounds->StopSounds();
 }
 
+// Thrown between the frames of a seek that gives way; the frame clock is put back on the
+// player's source where it is caught.
+struct SeekGaveWay {};
+
+}  // namespace
+
+double DemoTime() { return Scene().renderer->time; }
+
 void StartSoundsPlayingNow() {
   SoundManager* sounds = DemoSoundManager();
   if (!sounds) return;
   for (const SoundInProgress& sound : SoundsPlayingNow()) sounds->StartSoundAt(sound.name, sound.offsetSeconds);
 }
-
-}  // namespace
-
-double DemoTime() { return Scene().renderer->time; }
 
 DemoSeeker::DemoSeeker() : kept_(kMostStates) {}
 
@@ -51,7 +56,9 @@ KeptDemoStates::StatePtr DemoSeeker::KeepForGood() {
 
 void DemoSeeker::LetGo(const KeptDemoStates::StatePtr& state) { kept_.Unpin(state); }
 
-SeekOutcome DemoSeeker::SeekTo(double target) {
+void DemoSeeker::ForgetLaterStates() { kept_.DropAfter(DemoTime()); }
+
+SeekOutcome DemoSeeker::SeekTo(double target, const SeekGivesWay& givesWay) {
   SeekOutcome outcome;
   outcome.from = DemoTime();
   StopSounds();
@@ -65,9 +72,17 @@ SeekOutcome DemoSeeker::SeekTo(double target) {
   const int framesBefore = FrameCounter();
   // T sums float deltas, so a step meant to land on the target may fall a hair short and take one
   // more: aiming half a step early lands on the step nearest the target.
-  FastForwardTo(target - kStepSeconds / 2, kStepSeconds, [this](double) { KeepAfterFrame(); });
-  outcome.drawn = FrameCounter() != framesBefore;
-  StartSoundsPlayingNow();
+  TimeSource& playing = DemoFrameClock().Source();
+  try {
+    FastForwardTo(target - kStepSeconds / 2, kStepSeconds, [&](double) {
+      KeepAfterFrame();
+      if (givesWay && givesWay()) throw SeekGaveWay{};
+    });
+    outcome.drawn = FrameCounter() != framesBefore;
+  } catch (const SeekGaveWay&) {
+    DemoFrameClock().ContinueOn(playing);
+    outcome.gaveWay = true;
+  }
   outcome.to = DemoTime();
   return outcome;
 }
@@ -77,7 +92,6 @@ SeekOutcome DemoSeeker::ReturnTo(const KeptDemoStates::StatePtr& state) {
   outcome.from = DemoTime();
   StopSounds();
   RestoreDemoState(*state);
-  StartSoundsPlayingNow();
   outcome.restartedAt = outcome.to = DemoTime();
   return outcome;
 }

@@ -35,6 +35,14 @@ class KeptStates {
       if (entry->state == state) entry->pinned = false;
   }
 
+  // The states kept after `time` go, but for pinned ones: they belong to another course once the
+  // demo changed at `time`.
+  void DropAfter(double time) {
+    entries_.erase(std::remove_if(std::next(entries_.begin()), entries_.end(),
+                                  [&](const Entry& entry) { return entry.time > time && !entry.pinned; }),
+                   entries_.end());
+  }
+
   // No kept state lies within `spacing` seconds of `time`.
   bool IsFarFromAll(double time, double spacing) const {
     return std::none_of(entries_.begin(), entries_.end(),

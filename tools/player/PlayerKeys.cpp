@@ -2,6 +2,7 @@
 
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -18,7 +19,10 @@ const std::map<int, PlayerAction>& ActionsByKey() {
       {GLFW_KEY_SPACE, PlayerAction::kPauseOrResume}, {GLFW_KEY_LEFT, PlayerAction::kSeekBack},
       {GLFW_KEY_RIGHT, PlayerAction::kSeekForward},   {GLFW_KEY_LEFT_BRACKET, PlayerAction::kLoopStart},
       {GLFW_KEY_RIGHT_BRACKET, PlayerAction::kLoopEnd}, {GLFW_KEY_BACKSPACE, PlayerAction::kClearLoop},
-      {GLFW_KEY_HOME, PlayerAction::kGoToStart}};
+      {GLFW_KEY_HOME, PlayerAction::kGoToStart},      {GLFW_KEY_1, PlayerAction::kDemoKey},
+      {GLFW_KEY_2, PlayerAction::kDemoKey},           {GLFW_KEY_3, PlayerAction::kDemoKey},
+      {GLFW_KEY_4, PlayerAction::kDemoKey},           {GLFW_KEY_5, PlayerAction::kDemoKey},
+      {GLFW_KEY_TAB, PlayerAction::kToggleOverlay},   {GLFW_KEY_P, PlayerAction::kSavePictures}};
   return actions;
 }
 
@@ -32,5 +36,12 @@ void OnPlayerWindowKey(GLFWwindow* window, int key, int scancode, int action, in
 }
 
 std::vector<PlayerAction> TakePlayerActions() { return std::exchange(pending, {}); }
+
+bool SeekAsked() {
+  return std::any_of(pending.begin(), pending.end(), [](PlayerAction action) {
+    return action == PlayerAction::kSeekBack || action == PlayerAction::kSeekForward ||
+           action == PlayerAction::kGoToStart;
+  });
+}
 
 }  // namespace lumivane

@@ -15,6 +15,9 @@ enum class PlayerAction {
   kLoopEnd,        // ]
   kClearLoop,      // Backspace
   kGoToStart,      // Home
+  kDemoKey,        // 1 to 5: the demo's own keys changed its course at the frame showing
+  kToggleOverlay,  // Tab
+  kSavePictures,   // P
 };
 
 // The player window's key callback: a press of one of the player's keys is kept for
@@ -23,5 +26,7 @@ void OnPlayerWindowKey(GLFWwindow* window, int key, int scancode, int action, in
 
 // The actions asked for since the last call, in the order of their presses.
 std::vector<PlayerAction> TakePlayerActions();
+// One of the actions not yet taken moves T (a seek that runs can give way to it).
+bool SeekAsked();
 
 }  // namespace lumivane
