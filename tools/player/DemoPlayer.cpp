@@ -77,7 +77,7 @@ void DemoPlayer::Act(PlayerAction action) {
       if (Paused()) RefreshHeldFrame();
       break;
     case PlayerAction::kSavePictures:
-      overlay_->SavePictures(DemoTime());
+      SavePictures();
       break;
   }
 }
@@ -89,9 +89,18 @@ void DemoPlayer::PlayFrame() {
   FinishFrame(window_);
 }
 
+// A held frame is kept: the overlay is drawn over it again until the clock goes on.
 void DemoPlayer::ShowFrame() {
+  if (Paused()) overlay_->KeepFrame();
   AddLaterRequests(overlayRequests_, overlay_->OverNewFrame(View()));
   glfwSwapBuffers(window_);
+}
+
+// The frame showing drawn again without the overlay, so that the file holds the demo's own.
+void DemoPlayer::SavePictures() {
+  RedrawShownFrame();
+  overlay_->KeepFrame();
+  overlay_->SavePictures(DemoTime());
 }
 
 void DemoPlayer::RefreshHeldFrame() {
@@ -105,7 +114,7 @@ PlayerView DemoPlayer::View() const { return {DemoTime(), loopStart_, loopEnd_};
 void DemoPlayer::ActOnOverlay() {
   const OverlayRequests requests = std::exchange(overlayRequests_, {});
   if (requests.courseChanged) seeker_.ForgetLaterStates();
-  if (requests.savePictures) overlay_->SavePictures(DemoTime());
+  if (requests.savePictures) SavePictures();
   if (requests.timeline.loopStartTo) MoveLoopStart(*requests.timeline.loopStartTo);
   if (requests.timeline.loopEndTo) MoveLoopEnd(*requests.timeline.loopEndTo);
   if (requests.timeline.scrubTo) Scrub(*requests.timeline.scrubTo);
@@ -186,6 +195,8 @@ void DemoPlayer::PauseOrResume() {
   } else {
     clock_.Hold();
     PrintLine("paused at ", At(DemoTime()));
+    RedrawShownFrame();  // played frames are not kept
+    ShowFrame();
   }
   HoldSounds(Paused());
 }

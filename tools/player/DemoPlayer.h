@@ -54,6 +54,7 @@ class DemoPlayer {
   void EndScrub();
   void MoveLoopStart(double time);
   void MoveLoopEnd(double time);
+  void SavePictures();
   void PauseOrResume();
   void Seek(double target, const std::string& what);
   void AskToSeek(double target, const std::string& what);

@@ -106,11 +106,14 @@ PlayerOverlay::~PlayerOverlay() {
 
 OverlayRequests PlayerOverlay::OverNewFrame(const PlayerView& view) {
   ProfiledStep step("player overlay");
+  return Draw(view);
+}
+
+void PlayerOverlay::KeepFrame() {
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, keptFramebuffer_);
   glBlitFramebuffer(0, 0, kWindowSize, kWindowSize, 0, 0, kWindowSize, kWindowSize, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  return Draw(view);
 }
 
 OverlayRequests PlayerOverlay::OverKeptFrame(const PlayerView& view) {

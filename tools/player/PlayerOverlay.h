@@ -39,7 +39,7 @@ struct PlayerView {
 
 // The player's studio, drawn over the demo's frame in the window (Dear ImGui): the timeline bar,
 // the frame's cost, any render target, the effect switches and a button that saves the pictures.
-// The demo's frame is kept, so that a paused player draws the overlay anew over the same frame.
+// A kept demo frame lets a paused player draw the overlay anew over the same frame.
 class PlayerOverlay {
  public:
   // With the scene loaded and the player's key callback set (the overlay's input comes after it).
@@ -48,13 +48,16 @@ class PlayerOverlay {
   PlayerOverlay(const PlayerOverlay&) = delete;
   PlayerOverlay& operator=(const PlayerOverlay&) = delete;
 
-  // With the demo's new frame in the back buffer: keeps it, draws the overlay over it.
+  // With the demo's new frame in the back buffer: draws the overlay over it.
   OverlayRequests OverNewFrame(const PlayerView& view);
+  // Keeps the demo's frame in the back buffer for OverKeptFrame and SavePictures. A copy waits
+  // for the frame's drawing to end, so it is taken only where it is needed.
+  void KeepFrame();
   // The kept frame again with the overlay over it (paused, or while scrubbing).
   OverlayRequests OverKeptFrame(const PlayerView& view);
   void ToggleShown() { shown_ = !shown_; }
   FrameCosts& Costs() { return costs_; }
-  // The demo's frame and the chosen target as PNG files named by T, in the working directory.
+  // The kept frame and the chosen target as PNG files named by T, in the working directory.
   void SavePictures(double time);
 
  private:
