@@ -58,18 +58,37 @@ TEST(KeptStatesTest, TheBoundKeepsTheStartAndSpreadsTheRest) {
   EXPECT_GE(seconds.back(), 8);
 }
 
-// A state at 0.3 s makes the one at 0.5 s the closest to its predecessor: it would go first.
+// The player's own rhythm: a state every 2.5 s of a 600 s play, 32 at most. Each new state is
+// kept (where the demo last was is where a seek back most often goes), and the rest stay spread.
+TEST(KeptStatesTest, ALongPlayKeepsEachNewStateAndSpreadsTheRest) {
+  States kept(32);
+  int droppedAtOnce = 0;
+  for (int step = 0; step <= 240; ++step) {
+    const double time = 2.5 * step;
+    const auto state = std::make_shared<const int>(step);
+    kept.Add(time, state);
+    droppedAtOnce += kept.LatestAtOrBefore(time) != state;
+  }
+  EXPECT_EQ(droppedAtOnce, 0);
+  std::vector<double> times;
+  for (double t = 0; t <= 600; t += 0.5)
+    if (times.empty() || *kept.LatestAtOrBefore(t) != *kept.LatestAtOrBefore(times.back())) times.push_back(t);
+  ASSERT_EQ(times.size(), 32u);
+  for (size_t i = 1; i < times.size(); ++i) EXPECT_LE(times[i] - times[i - 1], 2 * 600.0 / 31) << times[i];
+}
+
+// A state at 0.6 s makes the one at 0.5 s the one whose neighbours are closest: it would go first.
 TEST(KeptStatesTest, APinnedStateStaysUntilUnpinned) {
   States kept(3);
   const auto loopStart = std::make_shared<const int>(-1);
   kept.Add(0.0, std::make_shared<const int>(0));
   kept.Add(0.5, loopStart, true);
   for (int t = 1; t < 10; ++t) kept.Add(t, std::make_shared<const int>(t));
-  kept.Add(0.3, std::make_shared<const int>(3));
-  EXPECT_EQ(kept.LatestAtOrBefore(0.9), loopStart);
+  kept.Add(0.6, std::make_shared<const int>(6));
+  EXPECT_EQ(kept.LatestAtOrBefore(0.55), loopStart);
   kept.Unpin(loopStart);
-  kept.Add(0.3, std::make_shared<const int>(3));
-  EXPECT_NE(kept.LatestAtOrBefore(0.9), loopStart);
+  kept.Add(0.6, std::make_shared<const int>(6));
+  EXPECT_NE(kept.LatestAtOrBefore(0.55), loopStart);
   EXPECT_EQ(kept.Size(), 3u);
 }
 

@@ -12,8 +12,9 @@ namespace lumivane {
 namespace {
 
 // A state every 2.5 s of T, so that a seek back steps at most 2.5 s besides the frames it draws.
-// A state holds the smoke's grids and the particles, about 8 MB: 32 of them bound the memory
-// (about 260 MB) and, once the demo was played through, lie some 4.5 s apart.
+// A state holds the smoke's grids (8.4 MB from T = 0 on) and, while they live, the particles
+// (1.6 MB): 32 of them bound the memory to 270-320 MB and, once the demo was played through, lie
+// some 4.5 s apart.
 constexpr double kKeepSpacing = 2.5;
 constexpr size_t kMostStates = 32;
 // The fast-forward's clock: the steps the simulations take, as the window plays them on a

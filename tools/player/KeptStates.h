@@ -11,8 +11,9 @@
 namespace lumivane {
 
 // States kept by their T, so that a seek back restarts near its target. At most `capacity` are
-// kept: when one more comes, the unpinned state closest to its predecessor goes, which leaves the
-// rest spread over what was played. The first state kept (the start) and pinned ones stay.
+// kept: when one more comes, the unpinned state whose neighbours lie closest together goes, which
+// leaves the rest spread over what was played. The first state kept (the start), the latest one
+// (where the demo last was) and pinned ones stay.
 template <typename State>
 class KeptStates {
  public:
@@ -67,10 +68,11 @@ class KeptStates {
   };
 
   void DropOne() {
+    if (entries_.size() < 3) return;
     auto drop = entries_.end();
     double smallestGap = 0.0;
-    for (auto entry = std::next(entries_.begin()); entry != entries_.end(); ++entry) {
-      const double gap = entry->time - std::prev(entry)->time;
+    for (auto entry = std::next(entries_.begin()); std::next(entry) != entries_.end(); ++entry) {
+      const double gap = std::next(entry)->time - std::prev(entry)->time;
       if (!entry->pinned && (drop == entries_.end() || gap < smallestGap)) {
         drop = entry;
         smallestGap = gap;
