@@ -16,7 +16,7 @@
 #include "core/Shader.h"
 #include "scene/RendererOpenGL.h"
 #include "support/ConsoleCapture.h"
-#include "support/OpenAlTestOutput.h"
+#include "support/DemoHarness.h"
 
 namespace lumivane {
 namespace {
@@ -24,16 +24,11 @@ namespace {
 constexpr double kDelta = 0.25;
 
 TEST(DemoResetTest, FullFramesAfterAResetDrawFromTheNewScene) {
-  test::ConfigureOpenAl("drivers=null\n");
-  glfwInit();
-  GLFWwindow* window = OpenDemoWindow();
-  ASSERT_NE(window, nullptr);
-  glfwMakeContextCurrent(window);
-  ManualTimeSource clock(1.0);
-  SetFrameTimeSource(clock);
-  std::unique_ptr<Shader> minimal;
-  test::CaptureConsole([&] { minimal = StartUp(); });
-  ASSERT_NE(minimal, nullptr);
+  const std::unique_ptr<test::RunningDemo> demo = test::StartDemoInWindow();
+  ASSERT_NE(demo->window, nullptr);
+  ASSERT_NE(demo->minimal, nullptr);
+  ManualTimeSource& clock = demo->clock;
+  std::unique_ptr<Shader>& minimal = demo->minimal;
   test::CaptureConsole([&] { FastForwardOn(clock, 92, kDelta); });
   ASSERT_TRUE(ParticleEffectExists());
   ASSERT_NE(Scene().shadowAreas, nullptr);
@@ -60,7 +55,7 @@ TEST(DemoResetTest, FullFramesAfterAResetDrawFromTheNewScene) {
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   ShutDown();
   minimal.reset();
-  glfwDestroyWindow(window);
+  glfwDestroyWindow(demo->window);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "scene/RendererOpenGL.h"
 #include "scene/SceneNode.h"
 #include "support/ConsoleCapture.h"
+#include "support/DemoHarness.h"
 #include "support/GlTestContext.h"
 
 namespace lumivane {
@@ -43,13 +44,7 @@ const BuiltScene& DemoScene() {
   static BuiltScene* built = [] {
     auto* result = new BuiltScene();
     test::RequireGlContext();
-    result->console = test::CaptureConsole([&] {
-      ChooseComputeDevice();
-      CreateFrameTimer();
-      static Shader minimal("../shader/minimal");
-      minimal.bindFragmentOutput("out_color");
-      LoadScene(minimal);
-    });
+    result->console = test::BuildDemoScene();
     result->errorAfterSetup = glGetError();
     return result;
   }();

@@ -27,7 +27,7 @@
 #include "scene/RendererOpenGL.h"
 #include "scene/TexelRect.h"
 #include "scene/VertexGeometry.h"
-#include "support/OpenAlTestOutput.h"
+#include "support/DemoHarness.h"
 
 namespace lumivane {
 namespace {
@@ -39,30 +39,22 @@ constexpr double kDelta = 0.25;
 constexpr double kSeekTargets[] = {0.5, 10, 40, 88, 92, 128};
 
 struct Demo {
-  GLFWwindow* window = nullptr;
-  ManualTimeSource clock{1.0};
-  std::unique_ptr<Shader> minimal;
+  std::unique_ptr<test::RunningDemo> running;
   std::shared_ptr<const KeptDemoState> start;
   std::map<double, std::vector<unsigned char>> runFromZero;  // by T
 };
 
-std::vector<unsigned char> BackBuffer();
+std::vector<unsigned char> BackBuffer() { return test::BackBufferPixels(); }
 
-// The demo started once for the suite, on a device that plays into nothing.
+// The demo started once for the suite, with its run from 0 to the seek table's times.
 Demo& StartedDemo() {
   static Demo* demo = [] {
     auto* started = new Demo();
-    test::ConfigureOpenAl("drivers=null\n");
-    glfwInit();
-    started->window = OpenDemoWindow();
-    if (!started->window) return started;
-    glfwMakeContextCurrent(started->window);
-    SetFrameTimeSource(started->clock);
-    started->minimal = StartUp();
-    if (!started->minimal) return started;
+    started->running = test::StartDemoInWindow();
+    if (!started->running->minimal) return started;
     started->start = KeepDemoState();
     for (double target : kSeekTargets) {
-      FastForwardOn(started->clock, target, kDelta);
+      FastForwardOn(started->running->clock, target, kDelta);
       started->runFromZero[target] = BackBuffer();
     }
     return started;
@@ -70,24 +62,17 @@ Demo& StartedDemo() {
   return *demo;
 }
 
+ManualTimeSource& Clock() { return StartedDemo().running->clock; }
+
 double Now() { return Scene().renderer->time; }
 
-void GoTo(double seconds) { FastForwardOn(StartedDemo().clock, seconds, kDelta); }
-
-std::vector<unsigned char> BackBuffer() {
-  std::vector<unsigned char> pixels(800 * 800 * 3);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glReadBuffer(GL_BACK);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, 800, 800, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-  return pixels;
-}
+void GoTo(double seconds) { FastForwardOn(Clock(), seconds, kDelta); }
 
 // Each test starts from the demo's state before its first frame.
 class DemoSeekTest : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NE(StartedDemo().window, nullptr) << "no window";
+    ASSERT_NE(StartedDemo().running->window, nullptr) << "no window";
     ASSERT_NE(StartedDemo().start, nullptr) << "the demo did not start";
     RestoreDemoState(*StartedDemo().start);
     ASSERT_EQ(Now(), 0.0f);
@@ -128,12 +113,6 @@ TEST_F(DemoSeekTest, BackBeforeTheFiguresMoveTheyStandAsTheyStood) {
   EXPECT_TRUE(BackBuffer() == before);
 }
 
-size_t DifferingChannels(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
-  if (a.size() != b.size()) return std::max(a.size(), b.size());
-  size_t differing = 0;
-  for (size_t i = 0; i < a.size(); ++i) differing += a[i] != b[i];
-  return differing;
-}
 
 // Kept at one moment, on to another, back to the kept state and on to a third: the frame there is
 // the run from 0's, whatever the visit left in the targets and the scene (the shadow maps across
@@ -156,7 +135,7 @@ TEST_F(DemoSeekTest, AFrameAfterASeekIsTheRunFromZerosFrame) {
     GoTo(row.visited);
     RestoreDemoState(*kept);
     GoTo(row.backTo);
-    EXPECT_EQ(DifferingChannels(BackBuffer(), StartedDemo().runFromZero.at(row.backTo)), 0u)
+    EXPECT_EQ(test::DifferingChannels(BackBuffer(), StartedDemo().runFromZero.at(row.backTo)), 0u)
         << "channels that differ from the run from 0";
   }
 }
@@ -164,7 +143,6 @@ TEST_F(DemoSeekTest, AFrameAfterASeekIsTheRunFromZerosFrame) {
 // A held frame drawn again (after a shader edit) is the frame as it was played, motion blur's
 // velocities included, and nothing steps: the frames after it are the frames without it.
 TEST_F(DemoSeekTest, AFrameDrawnAgainIsTheFrameAsItWasDrawn) {
-  Demo& demo = StartedDemo();
   for (double at : {75.0, 100.0, 130.0}) {
     SCOPED_TRACE("at " + std::to_string(at) + " s");
     GoTo(at - 1);
@@ -172,16 +150,16 @@ TEST_F(DemoSeekTest, AFrameDrawnAgainIsTheFrameAsItWasDrawn) {
     GoTo(at);
     const std::vector<unsigned char> played = BackBuffer();
     RedrawShownFrame();
-    EXPECT_EQ(DifferingChannels(BackBuffer(), played), 0u);
-    demo.clock.Advance(kDelta);
+    EXPECT_EQ(test::DifferingChannels(BackBuffer(), played), 0u);
+    Clock().Advance(kDelta);
     RunFrame();
     const std::vector<unsigned char> next = BackBuffer();
 
     RestoreDemoState(*before);
     GoTo(at);
-    demo.clock.Advance(kDelta);
+    Clock().Advance(kDelta);
     RunFrame();
-    EXPECT_EQ(DifferingChannels(BackBuffer(), next), 0u) << "the frame after";
+    EXPECT_EQ(test::DifferingChannels(BackBuffer(), next), 0u) << "the frame after";
   }
 }
 
@@ -249,20 +227,18 @@ TEST_F(DemoSeekTest, AFastForwardStartsNoSoundAndTheNextFramesStartTheirs) {
   SoundsStarted started;
   GoTo(94.5);
   EXPECT_TRUE(started.names.empty());
-  Demo& demo = StartedDemo();
   while (Now() < 95.5) {
-    demo.clock.Advance(kDelta);
+    Clock().Advance(kDelta);
     RunFrame();
   }
   EXPECT_EQ(started.names, std::vector<std::string>{"move"});
 }
 
 TEST_F(DemoSeekTest, TheFrameClockGoesOnWithAnOrdinaryDelta) {
-  Demo& demo = StartedDemo();
   FastForwardTo(31, 1.0 / 30);
   EXPECT_NEAR(Now(), 31, 1.0 / 30);
   const float reached = Now();
-  demo.clock.Advance(0.02);
+  Clock().Advance(0.02);
   RunFrame();
   EXPECT_FLOAT_EQ(Scene().renderer->deltaTime, 0.02f);
   EXPECT_FLOAT_EQ(Now(), reached + 0.02f);
@@ -270,7 +246,7 @@ TEST_F(DemoSeekTest, TheFrameClockGoesOnWithAnOrdinaryDelta) {
   const std::shared_ptr<const KeptDemoState> kept = KeepDemoState();
   GoTo(40);
   RestoreDemoState(*kept);
-  demo.clock.Advance(0.03);
+  Clock().Advance(0.03);
   RunFrame();
   EXPECT_FLOAT_EQ(Scene().renderer->deltaTime, 0.03f);
   EXPECT_FLOAT_EQ(Now(), static_cast<float>(KeptTime(*kept)) + 0.03f);
@@ -283,11 +259,10 @@ int TexelCount(const TexelRect& area) { return area.width() * area.height(); }
 // the map. That the pictures stay the same, the whole-run comparison with every pass drawn shows.
 TEST_F(DemoSeekTest, SceneTwosShadowMapIsDrawnOverItsCastersArea) {
   if (!Scene().renderer->skipsPasses()) GTEST_SKIP() << "every pass is drawn whole";
-  Demo& demo = StartedDemo();
   const int mapTexels = Scene().lightCamera.width * Scene().lightCamera.height;
   for (double at : {36.0, 55.0, 75.0, 131.0}) {
     GoTo(at);
-    demo.clock.Advance(kDelta);
+    Clock().Advance(kDelta);
     RunFrame();
     const std::optional<TexelRect>& shadow = Scene().shadowPass.drawnArea;
     const std::optional<TexelRect>& across = Scene().shadowBlurPass0.drawnArea;

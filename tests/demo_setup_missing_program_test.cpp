@@ -8,12 +8,9 @@
 #include <filesystem>
 #include <string>
 
-#include "app/startup/ComputeDevice.h"
 #include "app/setup/SceneObjects.h"
-#include "app/setup/SceneSetup.h"
-#include "core/CutilTimer.h"
-#include "core/Shader.h"
 #include "support/ConsoleCapture.h"
+#include "support/DemoHarness.h"
 #include "support/GlTestContext.h"
 
 namespace lumivane {
@@ -42,12 +39,7 @@ TEST(DemoSetupMissingProgramTest, LaterObjectsAndPassesAreStillBuilt) {
   const fs::path workingDirectory = ContentWithoutShadowBlur();
   ASSERT_EQ(chdir(workingDirectory.c_str()), 0);
 
-  const test::ConsoleOutput console = test::CaptureConsole([] {
-    ChooseComputeDevice();
-    static Shader minimal("../shader/minimal");
-    minimal.bindFragmentOutput("out_color");
-    LoadScene(minimal);
-  });
+  const test::ConsoleOutput console = test::BuildDemoScene();
   EXPECT_NE(console.err.find("Vertex shader file ../shader/shadow_blur.vert does not exist."), std::string::npos);
   EXPECT_NE(console.out.find("Scene loaded"), std::string::npos);
 
