@@ -188,17 +188,25 @@ void DemoPlayer::RedrawHeldFrame() {
 }
 
 void DemoPlayer::PauseOrResume() {
-  if (Paused()) {
-    clock_.Release();
-    meter_.Restart();
-    PrintLine("playing on from ", At(DemoTime()));
-  } else {
-    clock_.Hold();
-    PrintLine("paused at ", At(DemoTime()));
-    RedrawShownFrame();  // played frames are not kept
-    ShowFrame();
-  }
-  HoldSounds(Paused());
+  if (Paused())
+    Resume();
+  else
+    Pause();
+}
+
+void DemoPlayer::Pause() {
+  clock_.Hold();
+  HoldSounds(true);
+  PrintLine("paused at ", At(DemoTime()));
+  RedrawShownFrame();  // played frames are not kept
+  ShowFrame();
+}
+
+void DemoPlayer::Resume() {
+  clock_.Release();
+  meter_.Restart();
+  PrintLine("playing on from ", At(DemoTime()));
+  HoldSounds(false);
 }
 
 void DemoPlayer::Seek(double target, const std::string& what) {

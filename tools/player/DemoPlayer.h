@@ -56,6 +56,8 @@ class DemoPlayer {
   void MoveLoopEnd(double time);
   void SavePictures();
   void PauseOrResume();
+  void Pause();
+  void Resume();
   void Seek(double target, const std::string& what);
   void AskToSeek(double target, const std::string& what);
   // Where a seek asked for now counts from: the target asked for before, or T.

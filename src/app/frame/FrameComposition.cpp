@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/timeline/FrameClock.h"
+#include "app/frame/FrameJobs.h"
 #include "app/frame/ParticleEffect.h"
 #include "app/profiling/PassProfiler.h"
 #include "app/frame/PostEffects.h"
@@ -26,7 +27,6 @@ namespace lumivane {
 namespace {
 
 constexpr float kSceneTwoStart = 30.0f;
-constexpr float kFiguresStart = 45.0f;
 
 int frameCounter = 0;
 unsigned int frameTimer = 0;  // started every frame, never read
@@ -89,15 +89,15 @@ void ClearShadowMomentsOnceWritten() {
 void DrawBlurredShadowMap() {
   SceneObjects& scene = Scene();
   ShadowAreas().chooseBlurAreas(*scene.renderer);
-  scene.renderer->renderPass(&scene.shadowBlurPass0);
-  scene.renderer->renderPass(&scene.shadowBlurPass1);
+  DrawPass(scene.shadowBlurPass0);
+  DrawPass(scene.shadowBlurPass1);
 }
 
 // Only what the casters cover, now or in the last frame, and as far around it as the blurs read.
 void DrawShadowMap() {
   RendererOpenGL& renderer = *Scene().renderer;
   ShadowAreas().chooseShadowArea(renderer, renderer.skipsPasses());
-  renderer.renderPass(&Scene().shadowPass);
+  DrawPass(Scene().shadowPass);
   DrawBlurredShadowMap();
   ShadowAreas().drawn();
 }
@@ -120,18 +120,8 @@ void DrawEnvironmentFaces(RenderPass& pass, int frame) {
   static constexpr int kFaceCount[] = {2, 2, 1, 1};
   pass.firstLayer = kFirstFace[frame % 4];
   pass.layerCount = kFaceCount[frame % 4];
-  Scene().renderer->renderPass(&pass);
+  DrawPass(pass);
   if (frame % 4 == 0) RenewOldModels(pass.root, Scene().mainPass2.passIndex);
-}
-
-// The sparks into the bloom's first level, once the particle step has built them.
-void DrawSparks() {
-  SceneObjects& scene = Scene();
-  {
-    ProfiledStep step("particles");
-    FinishParticleStep();
-  }
-  scene.renderer->renderPass(&scene.particlePass);
 }
 
 void DrawSceneOne(float sceneTime) {
@@ -142,8 +132,8 @@ void DrawSceneOne(float sceneTime) {
     // The cube faces read the blurred shadow map before this frame blurs it: as a run from 0
     // finds it, whatever frames played before a return to 0 left.
     ClearToZero(*scene.fboShadow);
-    renderer.renderPass(&scene.envCubePass1);
-    renderer.renderPass(&scene.envConvertPass);
+    DrawPass(scene.envCubePass1);
+    DrawPass(scene.envConvertPass);
     renderer.checkErrors();
   }
   renderer.clearColour();
@@ -154,62 +144,48 @@ void DrawSceneOne(float sceneTime) {
   ShadowAreas().drawWhole();
   ClearShadowMomentsOnceWritten();
   DrawBlurredShadowMap();
-  renderer.renderPass(&scene.mainPass1);
+  DrawPass(scene.mainPass1);
   SortGlassFigure();
-  renderer.renderPass(&scene.figurePass1);
-  if (ParticleEffectExists()) DrawSparks();
+  DrawPass(scene.figurePass1);
+  if (ParticleEffectExists()) DrawPass(scene.particlePass);
 }
 
-void DrawSceneTwo(float sceneTime) {
+void DrawSceneTwo() {
   SceneObjects& scene = Scene();
   RendererOpenGL& renderer = *scene.renderer;
-  if (!redrawing) {
-    ProfiledStep step("video");
-    AdvanceVideo(static_cast<int>(renderer.deltaTime * 1000.0f));
-  }
-  const bool figures = sceneTime >= kFiguresStart;
-  if (figures) {
-    ProfiledStep step("figures and room sort");
-    FinishUpdatingFigures();
-  }
   DrawEnvironmentFaces(scene.envCubePass2, frameCounter);
   renderer.checkErrors();
   renderer.clearColour();
   renderer.clearDepth();
   DrawShadowMap();
-  renderer.renderPass(&scene.mainPass2);
+  DrawPass(scene.mainPass2);
   // The sparks need only the scene's depth, which the see-through room leaves as it is: drawn
   // before the room, they are rasterized while the room is binned.
-  if (ParticleEffectExists()) DrawSparks();
-  if (figures) {
-    ProfiledStep step("figures and room sort");
-    FinishSortingTransparentRoom();
-  }
-  renderer.renderPass(&scene.transparentPass2);
+  if (ParticleEffectExists()) DrawPass(scene.particlePass);
+  DrawPass(scene.transparentPass2);
 }
 
 void DrawParticleChain() {
   SceneObjects& scene = Scene();
-  RendererOpenGL& renderer = *scene.renderer;
-  renderer.renderPass(&scene.bloomDownPass400);
-  renderer.renderPass(&scene.bloomDownPass200);
-  renderer.renderPass(&scene.bloomDownPass100);
+  DrawPass(scene.bloomDownPass400);
+  DrawPass(scene.bloomDownPass200);
+  DrawPass(scene.bloomDownPass100);
 
   for (RenderPass* blur : {&scene.bloomBlurPass800, &scene.bloomBlurPass400, &scene.bloomBlurPass200,
                            &scene.bloomBlurPass100})
-    renderer.renderPass(blur);
-  renderer.renderPass(&scene.bloomCombinePass);
+    DrawPass(*blur);
+  DrawPass(scene.bloomCombinePass);
 }
 
 void DrawPostEffect() {
   SceneObjects& scene = Scene();
   switch (PostEffects().postEffectMode) {
     case kMotionBlurEffect:
-      scene.renderer->renderPass(&scene.motionBlurPass);
+      DrawPass(scene.motionBlurPass);
       break;
     case kDepthOfFieldEffect:
-      scene.renderer->renderPass(&scene.dofBlurPass);
-      scene.renderer->renderPass(&scene.dofCombinePass);
+      DrawPass(scene.dofBlurPass);
+      DrawPass(scene.dofCombinePass);
       break;
     case kParticleEffect:
       DrawParticleChain();
@@ -251,63 +227,19 @@ void SimulateFrame() {
 
 namespace {
 
-// Their computing runs beside the passes that do not read it.
-struct FrameWork {
-  bool figures = false, particles = false, smoke = false;
-};
-
-FrameWork StartFrameWork(float sceneTime) {
-  SceneObjects& scene = Scene();
-  FrameWork work;
-  work.figures = !redrawing && sceneTime >= kFiguresStart;
-  if (work.figures) {
-    ProfiledStep step("figures and room sort");
-    StartUpdatingFigures(sceneTime);
-    BeginSortingTransparentRoom();
-  }
-  work.particles = !redrawing && ParticleEffectExists();
-  if (work.particles) {
-    ProfiledStep step("particles");
-    BeginParticleStep();
-  }
-  // Between the parts of the particle step and of the room's sort: their depth orders are made
-  // for the view the camera had, the sprites and the room's drawn triangles for this frame's.
-  if (sceneTime >= kSceneTwoStart)
-    FollowFileCamera(scene.sceneCamera2, scene.sceneCamera2Link, sceneTime - kSceneTwoStart);
-  if (work.figures) {
-    ProfiledStep step("figures and room sort");
-    StartSortingTransparentRoom();
-  }
-  if (work.particles) {
-    ProfiledStep step("particles");
-    StartParticleStep();
-  }
-  // Only the ray pass of the post effect reads the smoke's volume: the step runs beside the scene.
-  work.smoke = PostEffects().fluidRunning;
-  if (work.smoke) {
-    ProfiledStep step("smoke");
-    if (redrawing)
-      DrawSmokeBackFaces();
-    else
-      StartSmokeStep();
-  }
-  return work;
-}
-
 void DrawFrame() {
   SceneObjects& scene = Scene();
-  RendererOpenGL& renderer = *scene.renderer;
-  const float sceneTime = renderer.time;
-  const FrameWork work = StartFrameWork(sceneTime);
+  const float sceneTime = scene.renderer->time;
+  if (!redrawing)
+    StartFrameJobs(sceneTime);
+  else if (PostEffects().fluidRunning)
+    DrawSmokeBackFaces();  // the solver's step is not taken again, its volume stays
   if (sceneTime < kSceneTwoStart)
     DrawSceneOne(sceneTime);
   else
-    DrawSceneTwo(sceneTime);
-  if (work.smoke && !redrawing) {
-    ProfiledStep step("smoke");
-    FinishSmokeStep();
-  }
+    DrawSceneTwo();
   DrawPostEffect();
+  FinishFrameJobs();
 }
 
 }  // namespace

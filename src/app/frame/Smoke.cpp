@@ -3,10 +3,10 @@
 #include <GL/glew.h>
 
 #include "app/frame/BackgroundTask.h"
+#include "app/frame/FrameJobs.h"
 #include "app/setup/SceneObjects.h"
 #include "fluid/DensityBounds.h"
 #include "fluid/CudaFluid.h"
-#include "scene/RendererOpenGL.h"
 
 namespace lumivane {
 
@@ -48,25 +48,23 @@ void StepSmokeSolver() { Scene().fluid->Step(); }
 
 void DrawSmokeBackFaces() {
   SceneObjects& scene = Scene();
-  RendererOpenGL& renderer = *scene.renderer;
   // The back-face image has the size of its target, not of the window.
   scene.sceneCamera2.setViewport(512, 512);
-  renderer.renderPass(&scene.fluidBackPass);
+  DrawPass(scene.fluidBackPass);
   scene.sceneCamera2.setViewport(800, 800);
 }
 
 void DrawSmokeOntoFrame() {
   SceneObjects& scene = Scene();
-  RendererOpenGL& renderer = *scene.renderer;
   Camera& camera = scene.sceneCamera2;
   const int frameWidth = camera.width, frameHeight = camera.height;
   // The rays end at the scene's surfaces, in the depth of the framebuffer the smoke is added to.
   scene.smokeSceneDepth->copyFrom(scene.smokeCompositePass.drawnFramebuffer(), frameWidth, frameHeight);
   camera.setViewport(kSmokeRaysSize, kSmokeRaysSize);
-  renderer.renderPass(&scene.fluidRayPass);
+  DrawPass(scene.fluidRayPass);
   camera.setViewport(frameWidth, frameHeight);
 
-  renderer.renderPass(&scene.smokeCompositePass);
+  DrawPass(scene.smokeCompositePass);
 }
 
 void ResetFluid() { Scene().fluid->Reset(); }
