@@ -15,6 +15,7 @@
 #include "app/frame/PreviousFrame.h"
 #include "app/frame/SceneAnimation.h"
 #include "app/setup/SceneObjects.h"
+#include "app/state/DemoState.h"
 #include "app/frame/Smoke.h"
 #include "core/ContentVersions.h"
 #include "core/CutilTimer.h"
@@ -28,7 +29,6 @@ namespace {
 
 constexpr float kSceneTwoStart = 30.0f;
 
-int frameCounter = 0;
 unsigned int frameTimer = 0;  // started every frame, never read
 bool frameRateTitle = true;
 // The frame showing drawn again: nothing steps, and the frame is drawn from what it began with.
@@ -128,7 +128,7 @@ void DrawSceneOne(float sceneTime) {
   SceneObjects& scene = Scene();
   RendererOpenGL& renderer = *scene.renderer;
   FollowFileCamera(scene.sceneCamera1, scene.sceneCamera1Link, std::max(sceneTime, 0.0f));
-  if (frameCounter == 0) {
+  if (FrameCounter() == 0) {
     // The cube faces read the blurred shadow map before this frame blurs it: as a run from 0
     // finds it, whatever frames played before a return to 0 left.
     ClearToZero(*scene.fboShadow);
@@ -153,7 +153,7 @@ void DrawSceneOne(float sceneTime) {
 void DrawSceneTwo() {
   SceneObjects& scene = Scene();
   RendererOpenGL& renderer = *scene.renderer;
-  DrawEnvironmentFaces(scene.envCubePass2, frameCounter);
+  DrawEnvironmentFaces(scene.envCubePass2, FrameCounter());
   renderer.checkErrors();
   renderer.clearColour();
   renderer.clearDepth();
@@ -222,7 +222,7 @@ void SimulateFrame() {
   }
   if (renderer.time >= kSceneTwoStart) SkipVideoPictures(static_cast<int>(renderer.deltaTime * 1000.0f));
   Clock().FinishFrame();
-  ++frameCounter;
+  ++TheDemoState().frameCounter;
 }
 
 namespace {
@@ -251,7 +251,7 @@ void RenderFrame() {
   DrawFrame();
   Clock().FinishFrame();
   SavePreviousFrame();
-  ++frameCounter;
+  ++TheDemoState().frameCounter;
 }
 
 void RedrawFrame() {
@@ -259,9 +259,9 @@ void RedrawFrame() {
   if (!scene.previousFrame) return;
   RestorePreviousFrame(*scene.previousFrame);
   redrawing = true;
-  --frameCounter;
+  --TheDemoState().frameCounter;
   DrawFrame();
-  ++frameCounter;
+  ++TheDemoState().frameCounter;
   redrawing = false;
   SavePreviousFrame();
 }
@@ -271,9 +271,7 @@ void CreateFrameTimer() {
   CheckCutilResult(cutCreateTimer(&frameTimer), "main", 3168);
 }
 
-int FrameCounter() { return frameCounter; }
-
-void RestoreFrameCounter(int frames) { frameCounter = frames; }
+int FrameCounter() { return TheDemoState().frameCounter; }
 
 FrameClock& DemoFrameClock() { return Clock(); }
 

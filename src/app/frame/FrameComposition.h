@@ -21,8 +21,6 @@ void SimulateFrame();
 
 // Frames drawn so far (0 while the first frame is drawn).
 int FrameCounter();
-// Back at a kept frame count (the cube maps' renewal follows it).
-void RestoreFrameCounter(int frames);
 
 // The clock the frames read, for tools that move the demo to another moment.
 FrameClock& DemoFrameClock();

@@ -40,10 +40,7 @@ void SetMainTargets(const FBOPtr& target) {
 
 }  // namespace
 
-PostEffectState& PostEffects() {
-  static PostEffectState state;
-  return state;
-}
+PostEffectState& PostEffects() { return TheDemoState().postEffects; }
 
 void DrawDOF() {
   PrintLine("DRAW DOF");
@@ -94,16 +91,15 @@ void ApplyAskedEffectActions() {
   }
 }
 
-KeptPostEffects KeepPostEffects() {
-  KeptPostEffects kept{PostEffects(), {}};
-  for (RenderPass* pass : MainPasses()) kept.mainTargets.push_back(pass->firstTarget());
+MainTargets KeepMainTargets() {
+  MainTargets kept;
+  for (RenderPass* pass : MainPasses()) kept.push_back(pass->firstTarget());
   return kept;
 }
 
-void RestorePostEffects(const KeptPostEffects& kept) {
-  PostEffects() = kept.switches;
+void RestoreMainTargets(const MainTargets& kept) {
   const std::array<RenderPass*, kMainPassCount> passes = MainPasses();
-  for (size_t i = 0; i < passes.size() && i < kept.mainTargets.size(); ++i) SetTarget(*passes[i], kept.mainTargets[i]);
+  for (size_t i = 0; i < passes.size() && i < kept.size(); ++i) SetTarget(*passes[i], kept[i]);
   UseVelocityProgramsFor(Scene().mainPass2.firstTarget());
 }
 

@@ -2,24 +2,12 @@
 
 #include <vector>
 
+#include "app/state/DemoState.h"
 #include "core/FBO.h"
 
 namespace lumivane {
 
-// Which chain runs after the scene: any value other than these behaves as none.
-enum PostEffectModeValue : int {
-  kNoPostEffect = 0,
-  kMotionBlurEffect = 1,
-  kDepthOfFieldEffect = 2,
-  kParticleEffect = 3,
-};
-
-// The switches' process-wide state.
-struct PostEffectState {
-  int postEffectMode = kNoPostEffect;
-  bool fluidRunning = false;
-};
-
+// The demo state's effect switches.
 PostEffectState& PostEffects();
 
 // The post-effect switches the timeline's flags and the digit keys run. Each takes effect in the
@@ -37,15 +25,12 @@ void ResetOrStartFluid();
 // Applies every effect action asked for since the last call, in the order asked.
 void ApplyAskedEffectActions();
 
-// The switches with where each main pass draws (null: the window). No mode tells it at the
-// start: the scene draws into its target with no chain to show it, the glass figure into the
-// window.
-struct KeptPostEffects {
-  PostEffectState switches;
-  std::vector<FBOPtr> mainTargets;
-};
-KeptPostEffects KeepPostEffects();
-void RestorePostEffects(const KeptPostEffects& kept);
+// Where each main pass draws (null: the window). No switch tells it at the start: the scene
+// draws into its target with no chain to show it, the glass figure into the window.
+using MainTargets = std::vector<FBOPtr>;
+MainTargets KeepMainTargets();
+// Back at kept targets, with the programs that write velocity where the target takes it.
+void RestoreMainTargets(const MainTargets& kept);
 // Teardown: destroys the particle system if one is alive.
 void DestroyParticleSystem();
 

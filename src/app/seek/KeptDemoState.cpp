@@ -5,9 +5,9 @@
 #include "app/frame/PostEffects.h"
 #include "app/frame/SceneAnimation.h"
 #include "app/frame/Smoke.h"
-#include "app/state/FreeLookState.h"
 #include "app/seek/DemoSeek.h"
 #include "app/setup/SceneObjects.h"
+#include "app/state/DemoState.h"
 #include "app/timeline/FrameClock.h"
 #include "app/timeline/Timeline.h"
 #include "particles/RandomInUnitBall.h"
@@ -16,67 +16,93 @@
 
 namespace lumivane {
 
-class KeptDemoState {
- public:
-  FrameClock::State clock;
+namespace {
+
+// The scene objects' values that move from frame to frame.
+struct SceneMotion {
   float frameDelta = 0;
-  int frameCounter = 0;
-  TimelineState timeline;
-  KeptPostEffects postEffects;
-  KeptParticleEffect particles;
-  CudaFluid::State smoke;
+  MainTargets mainTargets;
   KeptAnimation animation;
-  std::uint64_t randomDraws = 0;
   Mat4 spherePlacement;
   unsigned int videoPlayTime = 0;
   Camera sceneCamera1, sceneCamera2, lightCamera;
   Light light;
-  FreeLookState freeLook;
+};
+
+SceneMotion KeepSceneMotion() {
+  SceneObjects& scene = Scene();
+  SceneMotion motion;
+  motion.frameDelta = scene.renderer->deltaTime;
+  motion.mainTargets = KeepMainTargets();
+  motion.animation = KeepAnimation();
+  if (scene.sphere) motion.spherePlacement = scene.sphere->placement;
+  if (scene.video) motion.videoPlayTime = scene.video->playTime;
+  motion.sceneCamera1 = scene.sceneCamera1;
+  motion.sceneCamera2 = scene.sceneCamera2;
+  motion.lightCamera = scene.lightCamera;
+  motion.light = scene.light;
+  return motion;
+}
+
+void RestoreSceneMotion(const SceneMotion& motion) {
+  SceneObjects& scene = Scene();
+  scene.renderer->deltaTime = motion.frameDelta;
+  RestoreMainTargets(motion.mainTargets);
+  RestoreAnimation(motion.animation);
+  if (scene.sphere) scene.sphere->placement = motion.spherePlacement;
+  if (scene.video) scene.video->playTime = motion.videoPlayTime;
+  scene.sceneCamera1 = motion.sceneCamera1;
+  scene.sceneCamera2 = motion.sceneCamera2;
+  scene.lightCamera = motion.lightCamera;
+  scene.light = motion.light;
+}
+
+// The simulations keep their own.
+struct Simulations {
+  KeptParticleEffect particles;
+  CudaFluid::State smoke;
+  std::uint64_t randomDraws = 0;
+};
+
+Simulations KeepSimulations() {
+  Simulations kept;
+  kept.particles = KeepParticleEffect();
+  if (Scene().fluid) kept.smoke = KeepSmoke();
+  kept.randomDraws = Rand15Draws();
+  return kept;
+}
+
+void RestoreSimulations(const Simulations& kept) {
+  RestoreParticleEffect(kept.particles);
+  if (Scene().fluid) RestoreSmoke(kept.smoke);
+  RestoreRand15Draws(kept.randomDraws);  // after the particle effect's creation drew its own
+}
+
+}  // namespace
+
+class KeptDemoState {
+ public:
+  DemoState demo;
+  FrameClock::State clock;
+  TimelineState timeline;
+  SceneMotion scene;
+  Simulations simulations;
 };
 
 std::shared_ptr<const KeptDemoState> KeepDemoState() {
-  SceneObjects& scene = Scene();
-  auto state = std::make_shared<KeptDemoState>();
-  state->clock = DemoFrameClock().Kept();
-  state->frameDelta = scene.renderer->deltaTime;
-  state->frameCounter = FrameCounter();
-  state->timeline = KeepTimeline();
-  state->postEffects = KeepPostEffects();
-  state->particles = KeepParticleEffect();
-  if (scene.fluid) state->smoke = KeepSmoke();
-  state->animation = KeepAnimation();
-  state->randomDraws = Rand15Draws();
-  if (scene.sphere) state->spherePlacement = scene.sphere->placement;
-  if (scene.video) state->videoPlayTime = scene.video->playTime;
-  state->sceneCamera1 = scene.sceneCamera1;
-  state->sceneCamera2 = scene.sceneCamera2;
-  state->lightCamera = scene.lightCamera;
-  state->light = scene.light;
-  state->freeLook = FreeLook();
-  return state;
+  return std::make_shared<const KeptDemoState>(KeptDemoState{
+      TheDemoState(), DemoFrameClock().Kept(), KeepTimeline(), KeepSceneMotion(), KeepSimulations()});
 }
 
 double KeptTime(const KeptDemoState& state) { return state.clock.totalTime; }
 
 void RestoreDemoState(const KeptDemoState& state) {
-  SceneObjects& scene = Scene();
+  TheDemoState() = state.demo;
   DemoFrameClock().Restore(state.clock);
-  scene.renderer->time = state.clock.totalTime;
-  scene.renderer->deltaTime = state.frameDelta;
-  RestoreFrameCounter(state.frameCounter);
+  Scene().renderer->time = state.clock.totalTime;
   RestoreTimeline(state.timeline);
-  RestorePostEffects(state.postEffects);
-  RestoreParticleEffect(state.particles);
-  if (scene.fluid) RestoreSmoke(state.smoke);
-  RestoreAnimation(state.animation);
-  RestoreRand15Draws(state.randomDraws);  // after the particle effect's creation drew its own
-  if (scene.sphere) scene.sphere->placement = state.spherePlacement;
-  if (scene.video) scene.video->playTime = state.videoPlayTime;
-  scene.sceneCamera1 = state.sceneCamera1;
-  scene.sceneCamera2 = state.sceneCamera2;
-  scene.lightCamera = state.lightCamera;
-  scene.light = state.light;
-  FreeLook() = state.freeLook;
+  RestoreSceneMotion(state.scene);
+  RestoreSimulations(state.simulations);
 }
 
 }  // namespace lumivane

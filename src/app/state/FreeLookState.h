@@ -12,7 +12,7 @@ struct FreeLookState {
   Vec3 turnAxis{0, 1, 0};
 };
 
-// The process-wide free-look state (set once at start, never reset).
+// The demo state's free look (set once at start, never reset).
 FreeLookState& FreeLook();
 
 }  // namespace lumivane
