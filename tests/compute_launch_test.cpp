@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <omp.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,6 +14,7 @@
 #include "compute/DeviceMemory.h"
 #include "compute/Launch.h"
 #include "compute/ThreadPolicy.h"
+#include "compute/UsableCores.h"
 
 namespace lumivane {
 namespace {
@@ -136,6 +138,25 @@ TEST(GridLaunch, OneBlockRunsOnTheCallingThread) {
   EXPECT_EQ(teamOfLastBlock, 1);
 }
 
+// A process held to some cores (taskset, a container) counts those, not the machine's; the
+// device reports as many multiprocessors (IsTheCpu).
+TEST(EmulationDevice, CountsTheCoresTheProcessMayRunOn) {
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  for (int core = 0; core < CPU_SETSIZE; ++core)
+    if (CPU_ISSET(core, &all)) {
+      CPU_SET(core, &one);
+      break;
+    }
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  const unsigned held = UsableCores();
+  ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+  EXPECT_EQ(held, 1u);
+  EXPECT_EQ(UsableCores(), static_cast<unsigned>(CPU_COUNT(&all)));
+}
+
 TEST(EmulationDevice, IsTheCpu) {
   int count = 0;
   ASSERT_EQ(cudaGetDeviceCount(&count), cudaSuccess);
@@ -144,7 +165,7 @@ TEST(EmulationDevice, IsTheCpu) {
   ASSERT_EQ(cudaGetDeviceProperties(&properties, 0), cudaSuccess);
   EXPECT_EQ(properties.major, 9999);
   EXPECT_EQ(properties.minor, 9999);
-  EXPECT_EQ(properties.multiProcessorCount, static_cast<int>(std::thread::hardware_concurrency()));
+  EXPECT_EQ(properties.multiProcessorCount, static_cast<int>(UsableCores()));
   EXPECT_GT(properties.clockRate, 0) << "CPU clock in kHz";
   EXPECT_GE(properties.maxThreadsPerBlock, 512);
   EXPECT_NE(std::string(properties.name), "");

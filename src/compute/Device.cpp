@@ -7,7 +7,8 @@
 #include <cstring>
 #include <fstream>
 #include <string>
-#include <thread>
+
+#include "compute/UsableCores.h"
 
 namespace lumivane {
 
@@ -71,8 +72,7 @@ cudaDeviceProp EmulationDeviceProperties() {
   properties.totalConstMem = 64 * 1024;
   properties.major = emulationCapability;
   properties.minor = emulationCapability;
-  const unsigned threads = std::thread::hardware_concurrency();
-  properties.multiProcessorCount = threads > 0 ? static_cast<int>(threads) : 1;
+  properties.multiProcessorCount = static_cast<int>(UsableCores());
   return properties;
 }
 

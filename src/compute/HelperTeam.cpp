@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "compute/Futex.h"
+#include "compute/UsableCores.h"
 
 namespace lumivane {
 
@@ -17,8 +18,10 @@ constexpr std::uint32_t Chunks(std::uint64_t tickets) {
   return static_cast<std::uint32_t>(tickets);
 }
 
+// Counted once: a launch publishes work many times a frame.
 std::size_t HelperLimit() {
-  return std::max(std::thread::hardware_concurrency(), 2u) - 1;
+  static const std::size_t limit = std::max(UsableCores(), 2u) - 1;
+  return limit;
 }
 
 }  // namespace
