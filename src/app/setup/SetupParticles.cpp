@@ -7,21 +7,6 @@
 
 namespace lumivane {
 
-namespace {
-
-// Blended by their alpha. With depth writes off the pass's clear leaves the scene's depth, which
-// the sparks are tested against, and clears only their colour.
-PassState SparksState() {
-  PassState state;
-  state.depthWrites = false;
-  state.blends = true;
-  state.blendSource = GL_SRC_ALPHA;
-  state.blendDestination = GL_ONE_MINUS_SRC_ALPHA;
-  return state;
-}
-
-}  // namespace
-
 void SetUpParticles() {
   SceneObjects& scene = Scene();
   PrintLine("______________ PARTICLE CUDA________________");
@@ -34,7 +19,9 @@ void SetUpParticles() {
   scene.particleNode = NewNode(scene.box);
   // The sparks are tested against the scene's own depth, which they leave as it is.
   scene.fboParticles = FBO::overTexturesOf(*scene.fboBloom800, *scene.fboScene);
-  SetUpPass(scene.particlePass, 0, scene.particleNode, scene.sceneCamera2, scene.fboParticles, SparksState());
+  // Blended by their alpha; with depth writes off, the pass's clear clears only their colour.
+  SetUpPass(scene.particlePass, 0, scene.particleNode, scene.sceneCamera2, scene.fboParticles,
+            BlendingState(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA));
 }
 
 }  // namespace lumivane

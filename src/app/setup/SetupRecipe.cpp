@@ -100,12 +100,17 @@ PassState CullingState(PassState::Cull cull) {
   return state;
 }
 
-PassState SeeThroughState() {
+PassState BlendingState(GLenum source, GLenum destination) {
   PassState state;
   state.depthWrites = false;
   state.blends = true;
-  state.blendSource = GL_SRC_COLOR;
-  state.blendDestination = GL_ONE_MINUS_SRC_COLOR;
+  state.blendSource = source;
+  state.blendDestination = destination;
+  return state;
+}
+
+PassState SeeThroughState() {
+  PassState state = BlendingState(GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR);
   state.velocityKept = true;
   state.clears = false;
   return state;

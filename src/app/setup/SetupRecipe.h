@@ -56,6 +56,8 @@ void SetUpPass(RenderPass& pass, int passIndex, SceneNode* root, Camera& camera,
                const PassState& state = {});
 // Front or back faces culled, the rest as by default.
 PassState CullingState(PassState::Cull cull);
+// Blended over the target by the factors, tested against its depth and leaving it.
+PassState BlendingState(GLenum source, GLenum destination);
 // See-through surfaces over what the main pass left: blended by their colour, no depth writes,
 // no clear. Their programs write no velocity, so motion blur's velocity image under them stays.
 PassState SeeThroughState();
