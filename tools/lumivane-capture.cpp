@@ -43,6 +43,7 @@
 #include "app/profiling/PassProfiler.h"
 #include "app/setup/SceneObjects.h"
 #include "app/timeline/TimeSource.h"
+#include "arguments/SecondsArgument.h"
 #include "capture/DemoRecorder.h"
 #include "capture/FrameRateReport.h"
 #include "core/Shader.h"
@@ -84,13 +85,8 @@ struct Options {
 }
 
 double ParseSeconds(const std::string& text, const std::string& what) {
-  try {
-    size_t used = 0;
-    const double value = std::stod(text, &used);
-    if (used == text.size() && value >= 0) return value;
-  } catch (const std::exception&) {
-  }
-  Usage("bad " + what + " \"" + text + "\" (seconds, not negative)");
+  if (const std::optional<double> seconds = ParseSecondsArgument(text)) return *seconds;
+  Usage("bad " + what + " \"" + text + "\" (" + SecondsArgumentRule() + ")");
 }
 
 int ParseCount(const std::string& text, const std::string& what, int smallest, int largest) {
@@ -139,12 +135,15 @@ ScriptedKey ParseKey(const std::string& text) {
   return key;
 }
 
+// Every item counts, an empty one too ("1,", ",1").
 std::vector<double> ParseTimes(const std::string& list) {
   std::vector<double> times;
-  std::stringstream stream(list);
-  std::string item;
-  while (std::getline(stream, item, ',')) times.push_back(ParseSeconds(item, "capture time"));
-  if (times.empty()) Usage("--at needs at least one time");
+  for (size_t start = 0;;) {
+    const size_t comma = list.find(',', start);
+    times.push_back(ParseSeconds(list.substr(start, comma - start), "capture time"));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
   std::sort(times.begin(), times.end());
   return times;
 }
@@ -165,7 +164,7 @@ Options ParseOptions(int argc, char** argv) {
       options.keys.push_back(ParseKey(value));
     } else if (option == "--delta") {
       options.delta = ParseSeconds(value, "frame delta");
-      if (options.delta <= 0) Usage("--delta must be above 0");
+      if (options.delta <= 0) Usage("bad frame delta \"" + value + "\" (above 0)");
       options.deltaGiven = true;
     } else if (option == "--until") {
       options.until = ParseSeconds(value, "end time");
