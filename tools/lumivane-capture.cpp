@@ -44,7 +44,10 @@
 #include "app/setup/SceneObjects.h"
 #include "app/timeline/TimeSource.h"
 #include "arguments/SecondsArgument.h"
+#include "capture/ChunkedRecording.h"
+#include "capture/ContentDigest.h"
 #include "capture/DemoRecorder.h"
+#include "capture/PartJoin.h"
 #include "capture/FrameRateReport.h"
 #include "core/Shader.h"
 #include "scene/RendererOpenGL.h"
@@ -71,15 +74,31 @@ struct Options {
   bool deltaGiven = false;
   bool fpsGiven = false;
   bool wallClock = false;
+  std::optional<int> jobs;                  // --jobs N
+  std::optional<std::pair<int, int>> chunk;  // --chunk K/N
+  std::vector<std::filesystem::path> joinParts;
+  std::string keyScript;   // the --key values, which change what the frames show
+  std::set<std::string> given;  // the options on the command line
+  // What a chunk of this recording is given: these arguments without --video, --wav and --jobs.
+  std::vector<std::string> chunkArguments;
   bool Records() const { return recording.video || recording.wave; }
 };
+
+// The demo's content, as it reads it from build/: what a recording's parts must agree on.
+const std::vector<std::filesystem::path> kContentFolders = {"../shader", "../Model", "../sound", "../video"};
+// A chunk's share of frames below which chunks cost more in start-ups than they save.
+constexpr int kShortestChunkFrames = 600;
+// Cores for one chunk's process by default: measured on a 15-core machine, more processes with
+// fewer rasterizer threads each win until each has about this many.
+constexpr int kCoresPerChunk = 4;
 
 [[noreturn]] void Usage(const std::string& problem) {
   std::cerr << "lumivane-capture: " << problem << "\n"
             << "usage: lumivane-capture [--at T1,T2,...] [--key T:KEY[:SECONDS]]... [--delta SECONDS]\n"
             << "                        [--until SECONDS] [--out DIRECTORY] [--profile FILE.csv|FILE.json]\n"
             << "                        [--video FILE] [--wav FILE] [--fps N] [--size WxH] [--from SECONDS]\n"
-            << "                        [--quality CRF] [--wall-clock]\n"
+            << "                        [--quality CRF] [--wall-clock] [--jobs N | --chunk K/N]\n"
+            << "       lumivane-capture --join PART... --video FILE [--wav FILE]\n"
             << "KEY is one of 0-9, Q, E, W, S, A, D, +, -\n";
   std::exit(2);
 }
@@ -148,20 +167,86 @@ std::vector<double> ParseTimes(const std::string& list) {
   return times;
 }
 
+std::pair<int, int> ParseChunk(const std::string& text) {
+  const auto slash = text.find('/');
+  if (slash == std::string::npos) Usage("bad --chunk \"" + text + "\" (K/N: chunk K of N, from 1)");
+  const int chunks = ParseCount(text.substr(slash + 1), "number of chunks", 1, 10000);
+  return {ParseCount(text.substr(0, slash), "chunk", 1, chunks), chunks};
+}
+
+void CheckJoin(const Options& options) {
+  if (!options.recording.video) Usage("--join needs --video FILE, the recording to make of the parts");
+  for (const std::string& option : options.given)
+    if (option != "--join" && option != "--video" && option != "--wav")
+      Usage("--join goes with --video and --wav only, not " + option);
+}
+
+// A recording in chunks takes what a recording in one process does, less what is seen as it plays.
+void CheckChunked(const Options& options, const std::string& how) {
+  if (!options.recording.video) Usage(how + " needs --video FILE");
+  for (const char* option : {"--at", "--profile", "--wall-clock"})
+    if (options.given.count(option)) Usage(how + " goes without " + option);
+  if (options.chunk && options.jobs) Usage("--chunk goes without --jobs");
+  if (options.chunk && options.recording.wave) Usage("--chunk goes without --wav (the join writes the sound track)");
+}
+
+// Frames from..until of the recording, cut into N chunks: this process records chunk K only.
+void MakeChunk(Options& options) {
+  const auto [chunk, chunks] = *options.chunk;
+  RecordingOptions& recording = options.recording;
+  const FrameSpan whole = FramesBetween(recording.from, recording.until, recording.framesPerSecond);
+  if (chunks > whole.Count())
+    Usage("--chunk " + std::to_string(chunk) + "/" + std::to_string(chunks) + ": the recording has only " +
+          std::to_string(whole.Count()) + " frames");
+  RecordingPart part;
+  part.chunk = chunk;
+  part.chunks = chunks;
+  part.recording = whole;
+  part.frames = ChunkOf(whole, chunk - 1, chunks);
+  part.framesPerSecond = recording.framesPerSecond;
+  part.quality = recording.quality;
+  part.content = ContentDigest(kContentFolders, options.keyScript);
+  recording.from = options.from = FrameTime(part.frames.first, part.framesPerSecond);
+  recording.until = FrameTime(part.frames.end, part.framesPerSecond);
+  options.until = recording.until;
+  recording.part = part;
+}
+
+// --jobs N, else by default one chunk for every few cores, none shorter than a few hundred frames,
+// where nothing asks for a single process.
+int ChooseJobs(const Options& options) {
+  if (options.jobs) return *options.jobs;
+  if (!options.recording.video || options.chunk || options.given.count("--at") || options.given.count("--profile") ||
+      options.wallClock)
+    return 1;
+  const FrameSpan whole =
+      FramesBetween(options.recording.from, options.recording.until, options.recording.framesPerSecond);
+  return std::clamp(std::min(UsableCores() / kCoresPerChunk, whole.Count() / kShortestChunkFrames), 1, 64);
+}
+
 Options ParseOptions(int argc, char** argv) {
   Options options;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
+    options.given.insert(option);
     if (option == "--wall-clock") {
       options.wallClock = true;
+      options.chunkArguments.push_back(option);
       continue;
     }
     if (i + 1 >= argc) Usage(option + " needs a value");
+    if (option == "--join") {
+      while (i + 1 < argc && std::string(argv[i + 1]).rfind("--", 0) != 0) options.joinParts.push_back(argv[++i]);
+      continue;
+    }
     const std::string value = argv[++i];
+    if (option != "--video" && option != "--wav" && option != "--jobs")
+      options.chunkArguments.insert(options.chunkArguments.end(), {option, value});
     if (option == "--at") {
       options.captureTimes = ParseTimes(value);
     } else if (option == "--key") {
       options.keys.push_back(ParseKey(value));
+      options.keyScript += value + " ";
     } else if (option == "--delta") {
       options.delta = ParseSeconds(value, "frame delta");
       if (options.delta <= 0) Usage("bad frame delta \"" + value + "\" (above 0)");
@@ -186,6 +271,10 @@ Options ParseOptions(int argc, char** argv) {
       options.from = ParseSeconds(value, "start time");
     } else if (option == "--quality") {
       options.recording.quality = ParseCount(value, "quality", 0, 51);
+    } else if (option == "--jobs") {
+      options.jobs = ParseCount(value, "number of jobs", 1, 64);
+    } else if (option == "--chunk") {
+      options.chunk = ParseChunk(value);
     } else {
       Usage("unknown option " + option);
     }
@@ -202,6 +291,12 @@ Options ParseOptions(int argc, char** argv) {
     options.recording.from = options.from;
     options.recording.until = options.until.value_or(140.0);
     if (options.recording.from >= options.recording.until) Usage("--from must come before --until");
+  }
+  if (!options.joinParts.empty() || options.given.count("--join")) CheckJoin(options);
+  if (options.jobs) CheckChunked(options, "--jobs");
+  if (options.chunk) {
+    CheckChunked(options, "--chunk");
+    MakeChunk(options);
   }
   return options;
 }
@@ -417,8 +512,38 @@ int Capture(const Options& options, GLFWwindow* window) {
 }  // namespace
 }  // namespace lumivane
 
+namespace lumivane {
+namespace {
+
+int Join(const Options& options) {
+  std::string error;
+  if (!JoinRecordingParts(options.joinParts, *options.recording.video, options.recording.wave, error)) {
+    std::cerr << "lumivane-capture: " << error << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+int RecordSideBySide(const Options& options, int jobs) {
+  ChunkedRecordingSettings settings;
+  settings.video = *options.recording.video;
+  settings.wave = options.recording.wave;
+  settings.frames =
+      FramesBetween(options.recording.from, options.recording.until, options.recording.framesPerSecond);
+  settings.chunks = std::min(jobs, settings.frames.Count());
+  settings.chunkCommand = {std::filesystem::read_symlink("/proc/self/exe").string()};
+  settings.chunkCommand.insert(settings.chunkCommand.end(), options.chunkArguments.begin(),
+                               options.chunkArguments.end());
+  return lumivane::RecordInChunks(settings);
+}
+
+}  // namespace
+}  // namespace lumivane
+
 int main(int argc, char** argv) {
   const lumivane::Options options = lumivane::ParseOptions(argc, argv);
+  if (options.given.count("--join")) return lumivane::Join(options);
+  if (const int jobs = lumivane::ChooseJobs(options); jobs > 1) return lumivane::RecordSideBySide(options, jobs);
   glfwInit();
   GLFWwindow* window = lumivane::OpenDemoWindow();
   if (!window) {
