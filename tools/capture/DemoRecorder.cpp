@@ -74,6 +74,7 @@ VideoFileSettings DemoRecorder::VideoSettings() const {
     settings.codecFormatOf = *options_.video;
     settings.sound = SoundStream::Samples::kFloat;
     settings.tags = part.Tags();
+    settings.checksum = true;
   }
   return settings;
 }

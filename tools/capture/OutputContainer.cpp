@@ -94,7 +94,7 @@ bool OutputContainer::Write(AVPacket* packet, std::string& error) {
   return true;
 }
 
-bool OutputContainer::Finish(std::string& error) {
+bool OutputContainer::End(std::string& error) {
   if (const int written = av_write_trailer(format_); written < 0) {
     error = Failure("cannot end the file", written);
     return false;
@@ -103,7 +103,7 @@ bool OutputContainer::Finish(std::string& error) {
     error = Failure("cannot be written", closed);
     return false;
   }
-  return file_.Commit(error);
+  return true;
 }
 
 }  // namespace lumivane

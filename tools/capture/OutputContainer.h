@@ -24,8 +24,8 @@ std::string FfmpegErrorText(int code);
 const AVOutputFormat* VideoFormatFor(const std::filesystem::path& path, std::string& error);
 
 // A video container written through FFmpeg: its streams are set up, then Start writes the header,
-// packets follow, and Finish ends the file and gives it its name (until then it has a temporary
-// one, removed when the container goes away unfinished).
+// packets follow, End ends the file and Commit gives it its name (until then it has a temporary
+// one, removed when the container goes away uncommitted).
 class OutputContainer {
  public:
   // Null with error set when the extension names no video format.
@@ -44,7 +44,11 @@ class OutputContainer {
   bool Encode(AVCodecContext* codec, AVStream* stream, AVFrame* frame, std::string& error);
   // A packet in the stream's time base.
   bool Write(AVPacket* packet, std::string& error);
-  bool Finish(std::string& error);
+  // Ends the file under its temporary name.
+  bool End(std::string& error);
+  const std::filesystem::path& WritingPath() const { return file_.WritingPath(); }
+  // Gives the ended file its name.
+  bool Commit(std::string& error) { return file_.Commit(error); }
 
  private:
   explicit OutputContainer(const std::filesystem::path& path) : file_(path) {}

@@ -125,7 +125,7 @@ class JoinedRecording {
     for (const auto& part : parts_)
       if (!(written = CopyPart(*part, packet, error))) break;
     av_packet_free(&packet);
-    return written && (!sound_ || sound_->Finish(error)) && output_->Finish(error) && (!wave_ || wave_->Finish(error));
+    return written && (!sound_ || sound_->Finish(error)) && output_->End(error) && output_->Commit(error) && (!wave_ || wave_->Finish(error));
   }
 
  private:
@@ -174,7 +174,8 @@ class JoinedRecording {
 
 bool JoinRecordingParts(const std::vector<std::filesystem::path>& paths, const std::filesystem::path& video,
                         const std::optional<std::filesystem::path>& wave, std::string& error) {
-  av_log_set_level(AV_LOG_ERROR);
+  // What is wrong with a part is said here, naming it.
+  av_log_set_level(AV_LOG_FATAL);
   if (paths.empty()) {
     error = "no parts to join";
     return false;

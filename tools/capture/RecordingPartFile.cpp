@@ -12,6 +12,7 @@ extern "C" {
 
 #include "capture/DemoSoundTrack.h"
 #include "capture/OutputContainer.h"
+#include "capture/PartChecksum.h"
 
 namespace lumivane {
 namespace {
@@ -41,11 +42,7 @@ RecordingPartFile::~RecordingPartFile() { avformat_close_input(&format_); }
 
 bool RecordingPartFile::OpenInput(std::string& error) {
   avformat_close_input(&format_);
-  AVDictionary* options = nullptr;
-  // Matroska's CRC-32 of every cluster, and a failed check ends the read.
-  av_dict_set(&options, "err_detect", "crccheck+explode", 0);
-  const int opened = avformat_open_input(&format_, path_.c_str(), nullptr, &options);
-  av_dict_free(&options);
+  const int opened = avformat_open_input(&format_, path_.c_str(), nullptr, nullptr);
   if (opened < 0) {
     error = Failure("cannot be read: " + FfmpegErrorText(opened));
     return false;
@@ -96,6 +93,7 @@ RecordingPartFile::Packet RecordingPartFile::Next(AVPacket* packet, std::string&
 }
 
 bool RecordingPartFile::Check(std::string& error) {
+  if (!CheckPartChecksum(path_, error)) return false;
   const int64_t frames = part_.frames.Count();
   const int64_t samples = SampleAtFrame(part_.frames.end, part_.framesPerSecond, DemoSoundTrack::kSampleRate) -
                           SampleAtFrame(part_.frames.first, part_.framesPerSecond, DemoSoundTrack::kSampleRate);

@@ -14,7 +14,7 @@ struct AVPacket;
 namespace lumivane {
 
 // A part file of a recording made in chunks, read back: its tags, its picture stream as encoded
-// and its float sound. Every read checks the file's own CRCs, so a damaged part is refused.
+// and its float sound.
 class RecordingPartFile {
  public:
   // Null with error set (naming the file) when it cannot be read or is no part of a recording.
@@ -27,8 +27,8 @@ class RecordingPartFile {
   const RecordingPart& Part() const { return part_; }
   const AVCodecParameters& Pictures() const;
 
-  // Reads the whole file once: false with error set when it is cut or damaged (fewer frames or
-  // samples than its tags say, a read error, a first frame that is not a key frame).
+  // Reads the whole file once: false with error set when it is cut or damaged (its checksum, fewer
+  // frames or samples than its tags say, a read error, a first frame that is not a key frame).
   bool Check(std::string& error);
   // How many frames the decoder holds back at most before it shows one (the order in which the
   // pictures were encoded ahead of their times), known after Check.

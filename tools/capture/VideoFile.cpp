@@ -1,5 +1,7 @@
 #include "capture/VideoFile.h"
 
+#include "capture/PartChecksum.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -134,7 +136,8 @@ bool VideoFile::AddSound(const float* samples, int frames, std::string& error) {
 bool VideoFile::Finish(std::string& error) {
   if (!output_->Encode(video_, videoStream_, nullptr, error)) return false;
   if (sound_ && !sound_->Finish(error)) return false;
-  return output_->Finish(error);
+  return output_->End(error) && (!settings_.checksum || AppendPartChecksum(output_->WritingPath(), error)) &&
+         output_->Commit(error);
 }
 
 }  // namespace lumivane

@@ -25,6 +25,7 @@ struct VideoFileSettings {
   int sampleRate = 48000;
   SoundStream::Samples sound = SoundStream::Samples::kEncoded;
   std::map<std::string, std::string> tags;  // the file's metadata
+  bool checksum = false;                     // a part's checksum at its end (PartChecksum)
 };
 
 // A video file written through FFmpeg's libraries: H.264 (libx264, yuv420p) and AAC where the
