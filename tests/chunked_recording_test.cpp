@@ -88,10 +88,10 @@ TEST(ChunkedRecordingTest, ThreeChunksDecodeToTheFramesAndSoundOfOneProcess) {
   const CaptureRun three = Capture(LosslessRecording(folder / "three.mp4", folder / "three.wav", "3"));
   ASSERT_EQ(one.exitCode, 0) << one.err;
   ASSERT_EQ(three.exitCode, 0) << three.err;
-  EXPECT_NE(three.out.find("recording " + (folder / "three.mp4").string() + " in 3 chunks side by side (45 frames"),
+  EXPECT_NE(three.out.find("recording " + (folder / "three.mp4").string() + " in 3 chunks, 3 side by side (45 frames"),
             std::string::npos)
       << three.out;
-  EXPECT_NE(three.out.find("frame 45/45, 3 chunks"), std::string::npos) << three.out;
+  EXPECT_NE(three.out.find("frame 45/45, 3 chunks, 3 at a time"), std::string::npos) << three.out;
   ExpectOnly(folder, {"one.mp4", "one.wav", "three.mp4", "three.wav"});
 
   const test::RecordedMedia whole = test::ReadRecordedMedia((folder / "one.mp4").string());
@@ -122,7 +122,7 @@ std::vector<pid_t> Children(pid_t parent) {
 
 bool Running(pid_t pid) { return kill(pid, 0) == 0 && fs::exists("/proc/" + std::to_string(pid)); }
 
-// A longer recording whose chunks are seen at work before the test acts.
+// A longer recording, in 6 chunks 3 at a time, whose chunks are seen at work before the test acts.
 struct RunningChunks {
   fs::path folder;
   std::unique_ptr<test::ChildProcess> capture;
@@ -149,9 +149,9 @@ TEST(ChunkedRecordingTest, FailedChunkFailsTheRecordingAndLeavesNothing) {
   ASSERT_EQ(run.chunks.size(), 3u);
   kill(run.chunks[1], SIGKILL);
   EXPECT_EQ(run.capture->WaitForExit(std::chrono::seconds(60)), 1);
-  EXPECT_NE(run.capture->err().find("lumivane-capture: chunk 2/3 (frames 1200 to 2399) failed with exit status 137"),
-            std::string::npos)
-      << run.capture->err();
+  const std::string& err = run.capture->err();
+  EXPECT_NE(err.find("lumivane-capture: chunk "), std::string::npos) << err;
+  EXPECT_NE(err.find(") failed with exit status 137 (Killed)"), std::string::npos) << err;
   for (pid_t chunk : run.chunks) EXPECT_FALSE(Running(chunk)) << chunk;
   ExpectOnly(run.folder, {});
 }

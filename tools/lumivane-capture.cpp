@@ -88,6 +88,9 @@ struct Options {
 const std::vector<std::filesystem::path> kContentFolders = {"../shader", "../Model", "../sound", "../video"};
 // A chunk's share of frames below which chunks cost more in start-ups than they save.
 constexpr int kShortestChunkFrames = 600;
+// Chunks for each process at a time, at most: the demo's later frames cost several times its early
+// ones, and with more chunks than processes the cheap ones fill in around the dear ones.
+constexpr int kChunksPerJob = 3;
 // Cores for one chunk's process by default: measured on a 15-core machine, more processes with
 // fewer rasterizer threads each win until each has about this many.
 constexpr int kCoresPerChunk = 4;
@@ -530,7 +533,9 @@ int RecordSideBySide(const Options& options, int jobs) {
   settings.wave = options.recording.wave;
   settings.frames =
       FramesBetween(options.recording.from, options.recording.until, options.recording.framesPerSecond);
-  settings.chunks = std::min(jobs, settings.frames.Count());
+  settings.jobs = std::min(jobs, settings.frames.Count());
+  settings.chunks = std::clamp(settings.frames.Count() / kShortestChunkFrames, settings.jobs,
+                               std::min(settings.jobs * kChunksPerJob, settings.frames.Count()));
   settings.chunkCommand = {std::filesystem::read_symlink("/proc/self/exe").string()};
   settings.chunkCommand.insert(settings.chunkCommand.end(), options.chunkArguments.begin(),
                                options.chunkArguments.end());

@@ -85,9 +85,9 @@ void ReadProgress(const std::string& line, Chunk& chunk) {
 
 // llvmpipe's rasterizer threads and the compute threads of each chunk: the cores shared out,
 // unless the caller set them.
-std::map<std::string, std::string> ChunkEnvironment(int chunk, int chunks) {
+std::map<std::string, std::string> ChunkEnvironment(int slot, int jobs) {
   const int cores = UsableCores();
-  const int share = std::max(1, cores / chunks + (chunk - 1 < cores % chunks ? 1 : 0));
+  const int share = std::max(1, cores / jobs + (slot < cores % jobs ? 1 : 0));
   std::map<std::string, std::string> environment = {{"LUMIVANE_PROGRESS_SECONDS", kChunkProgressSeconds}};
   for (const char* name : {"LP_NUM_THREADS", "OMP_NUM_THREADS"})
     if (!std::getenv(name)) environment[name] = std::to_string(share);
@@ -113,18 +113,15 @@ class ChunkRun {
       Chunk chunk;
       chunk.number = k;
       chunk.frames = ChunkOf(settings_.frames, k - 1, settings_.chunks);
-      chunk.process = std::make_unique<ChunkProcess>(ChunkCommand(settings_, video_, k), ChunkEnvironment(k, settings_.chunks));
-      if (!chunk.process->Started()) {
-        error = "cannot start a process for chunk " + std::to_string(k);
-        return false;
-      }
       chunks_.push_back(std::move(chunk));
     }
+    for (int k = settings_.chunks; k >= 1; --k) waiting_.push_back(k - 1);
     while (!AllDone()) {
       if (stopSignal) {
         error = std::string("stopped by ") + strsignal(stopSignal) + "; the parts are removed";
         return false;
       }
+      if (!StartWaiting(error)) return false;
       WaitForOutput();
       if (!CheckEnded(error)) return false;
       progress_.Update(settings_.frames.first + FramesDone(), Note());
@@ -150,15 +147,38 @@ class ChunkRun {
     return done;
   }
 
-  std::string Note() const { return std::to_string(settings_.chunks) + " chunks"; }
+  std::string Note() const {
+    return std::to_string(settings_.chunks) + " chunks, " + std::to_string(settings_.jobs) + " at a time";
+  }
+
+  int Running() const {
+    return static_cast<int>(std::count_if(chunks_.begin(), chunks_.end(),
+                                          [](const Chunk& chunk) { return chunk.process && !chunk.done; }));
+  }
+
+  bool StartWaiting(std::string& error) {
+    while (!waiting_.empty() && Running() < settings_.jobs) {
+      Chunk& chunk = chunks_[static_cast<size_t>(waiting_.front())];
+      waiting_.erase(waiting_.begin());
+      chunk.process = std::make_unique<ChunkProcess>(ChunkCommand(settings_, video_, chunk.number),
+                                                     ChunkEnvironment(started_++ % settings_.jobs, settings_.jobs));
+      if (!chunk.process->Started()) {
+        error = "cannot start a process for chunk " + std::to_string(chunk.number);
+        return false;
+      }
+    }
+    return true;
+  }
 
   void WaitForOutput() {
     std::vector<pollfd> fds;
     for (const Chunk& chunk : chunks_)
-      for (int fd : {chunk.process->OutputFd(), chunk.process->ErrorFd()})
-        if (fd >= 0) fds.push_back({fd, POLLIN, 0});
+      if (chunk.process)
+        for (int fd : {chunk.process->OutputFd(), chunk.process->ErrorFd()})
+          if (fd >= 0) fds.push_back({fd, POLLIN, 0});
     if (fds.empty() || poll(fds.data(), fds.size(), 250) <= 0) return;
     for (Chunk& chunk : chunks_) {
+      if (!chunk.process) continue;
       for (const pollfd& fd : fds) {
         if (!(fd.revents & (POLLIN | POLLHUP))) continue;
         if (fd.fd == chunk.process->OutputFd()) {
@@ -173,8 +193,9 @@ class ChunkRun {
   // A chunk is done when it has ended well and closed its output.
   bool CheckEnded(std::string& error) {
     for (Chunk& chunk : chunks_) {
+      if (!chunk.process || chunk.done) continue;
       const std::optional<int> status = chunk.process->Ended();
-      if (!status || chunk.done) continue;
+      if (!status) continue;
       if (*status != 0) {
         // What it wrote last before it ended.
         while (chunk.process->ErrorFd() >= 0) chunk.process->ReadErrors();
@@ -196,6 +217,8 @@ class ChunkRun {
   std::filesystem::path video_;
   ProgressLine progress_;
   std::vector<Chunk> chunks_;
+  std::vector<int> waiting_;  // indices into chunks_, the next first
+  int started_ = 0;
 };
 
 }  // namespace
@@ -214,8 +237,8 @@ int RecordInChunks(const ChunkedRecordingSettings& settings) {
               << "beside it)\n";
     return 1;
   }
-  std::cout << "recording " << settings.video.string() << " in " << settings.chunks << " chunks side by side ("
-            << settings.frames.Count() << " frames, " << UsableCores() << " cores)" << std::endl;
+  std::cout << "recording " << settings.video.string() << " in " << settings.chunks << " chunks, " << settings.jobs
+            << " side by side (" << settings.frames.Count() << " frames, " << UsableCores() << " cores)" << std::endl;
   std::string error;
   {
     ChunkRun run(settings, folder.Path());
