@@ -5,13 +5,16 @@
 //   lumivane-capture [--at T1,T2,...] [--key T:KEY[:SECONDS]]... [--delta SECONDS]
 //                    [--until SECONDS] [--out DIRECTORY] [--profile FILE.csv|FILE.json]
 //                    [--video FILE] [--wav FILE] [--fps N] [--size WxH] [--from SECONDS] [--quality CRF]
-//                    [--wall-clock]
+//                    [--wall-clock] [--jobs N | --chunk K/N]
+//   lumivane-capture --join PART... --video FILE [--wav FILE]
 //
 // --wall-clock plays on the real time of each frame, as the demo does, and ends with the frames
 // a second per stretch that the demo's window title shows.
 // --video and --wav record the frames and the sound on the fixed clock of 1 / N s a frame.
 // --from S reaches S at once: the frames before it run their simulations only (the last few are
 // drawn), so pictures, recordings and profiles start there.
+// --jobs N records in chunks, each from a fast start in a process of its own, N at a time, and
+// joins their parts; --chunk K/N records one part, --join makes the recording of the parts.
 // Run it from build/ like the demo (the content paths are "../shader/" and so on).
 
 #include <GL/glew.h>

@@ -1,6 +1,8 @@
 #include "capture/PartJoin.h"
 
 #include <algorithm>
+#include <chrono>
+#include <iomanip>
 #include <iostream>
 #include <memory>
 
@@ -180,13 +182,16 @@ bool JoinRecordingParts(const std::vector<std::filesystem::path>& paths, const s
     error = "no parts to join";
     return false;
   }
+  const auto begin = std::chrono::steady_clock::now();
   Parts parts;
   if (!OpenParts(paths, parts, error)) return false;
   JoinedRecording recording(parts, video);
   if (!recording.Open(wave, error) || !recording.Write(error)) return false;
   const RecordingPart& first = parts.front()->Part();
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
   std::cout << "joined " << parts.size() << " parts into " << video.string() << ": " << first.recording.Count()
-            << " frames, " << FrameRange(first.recording.first, first.recording.end) << std::endl;
+            << " frames, " << FrameRange(first.recording.first, first.recording.end) << ", in " << std::fixed
+            << std::setprecision(1) << took.count() << " s" << std::endl;
   return true;
 }
 
