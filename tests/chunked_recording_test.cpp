@@ -170,5 +170,34 @@ TEST(ChunkedRecordingTest, StopSignalEndsTheChunksAndRemovesTheParts) {
   }
 }
 
+// What cannot be recorded in chunks is refused before anything starts.
+TEST(ChunkedRecordingTest, MisusedChunkOptionsAreRefused) {
+  const fs::path folder = Scratch("misused");
+  const std::string video = (folder / "demo.mp4").string();
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--jobs", "3", "--until", "20"}, "--jobs needs --video FILE"},
+      {{"--jobs", "3", "--video", video, "--at", "5"}, "--jobs goes without --at"},
+      {{"--jobs", "0", "--video", video}, "bad number of jobs \"0\""},
+      {{"--chunk", "4/3", "--video", video}, "bad chunk \"4\""},
+      {{"--chunk", "2", "--video", video}, "bad --chunk \"2\" (K/N"},
+      {{"--chunk", "1/3", "--video", video, "--wav", (folder / "demo.wav").string()}, "--chunk goes without --wav"},
+      {{"--chunk", "1/3", "--jobs", "2", "--video", video}, "--chunk goes without --jobs"},
+      {{"--chunk", "1/50", "--video", video, "--fps", "30", "--until", "1"}, "the recording has only 30 frames"},
+      {{"--join", "a.mkv", "b.mkv"}, "--join needs --video FILE"},
+      {{"--join", "a.mkv", "--video", video, "--fps", "30"}, "--join goes with --video and --wav only, not --fps"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front() + " " + c.arguments[1]);
+    const CaptureRun run = Capture(c.arguments);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  }
+  ExpectOnly(folder, {});
+}
+
 }  // namespace
 }  // namespace lumivane

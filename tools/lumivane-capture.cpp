@@ -299,7 +299,7 @@ Options ParseOptions(int argc, char** argv) {
     if (options.recording.from >= options.recording.until) Usage("--from must come before --until");
   }
   if (!options.joinParts.empty() || options.given.count("--join")) CheckJoin(options);
-  if (options.jobs) CheckChunked(options, "--jobs");
+  if (options.jobs > 1) CheckChunked(options, "--jobs");
   if (options.chunk) {
     CheckChunked(options, "--chunk");
     MakeChunk(options);
