@@ -33,7 +33,9 @@ struct ProcessRun {
   std::string out, err;
 };
 
-ProcessRun Start(const std::vector<std::string>& command, const std::map<std::string, std::optional<std::string>>& env = {}) {
+using Environment = std::map<std::string, std::optional<std::string>>;
+
+ProcessRun Start(const std::vector<std::string>& command, const Environment& env = {}) {
   test::ChildProcess process(command, {kBuild.string(), env});
   ProcessRun run;
   run.exitCode = process.WaitForExit(std::chrono::seconds(600));
@@ -75,7 +77,7 @@ const fs::path& OneProcessRecording() {
 
 // Records through the script over the hosts file, VIDEO relative to build/.
 ProcessRun RecordOnHosts(const fs::path& hosts, const std::string& video,
-                  const std::map<std::string, std::optional<std::string>>& env = {}) {
+                  const Environment& env = {}) {
   std::vector<std::string> command = {"/bin/bash", std::string(LUMIVANE_SOURCE_DIR) + "/tools/record-on-hosts",
                                       hosts.string(), "3", video};
   command.insert(command.end(), kRecording.begin(), kRecording.end());

@@ -7,10 +7,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
-#include <map>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <sstream>
 
@@ -250,6 +250,14 @@ int RecordInChunks(const ChunkedRecordingSettings& settings) {
       std::cerr << "lumivane-capture: " << error << "\n";
       return 1;
     }
+  }
+  // A stop asked for while the parts were joined comes last: nothing of the run is kept.
+  if (stopSignal) {
+    std::error_code ignored;
+    std::filesystem::remove(settings.video, ignored);
+    if (settings.wave) std::filesystem::remove(*settings.wave, ignored);
+    std::cerr << "lumivane-capture: stopped by " << strsignal(stopSignal) << "\n";
+    return 128 + stopSignal;
   }
   return 0;
 }

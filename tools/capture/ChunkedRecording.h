@@ -23,9 +23,9 @@ struct ChunkedRecordingSettings {
 // Records in chunks side by side: each in a process of its own from a fast start, `jobs` at a
 // time with llvmpipe's threads (and the compute threads) shared out between them, into part files
 // in a folder beside the video, which are then joined into it. The last chunks start first: the
-// demo's later frames cost the most, and the shorter early ones fill in around them. One progress line covers all chunks. A chunk that
-// fails, or a signal that ends the recording, ends the other chunks and removes every part; the
-// video appears only when all went well. The exit status.
+// demo's later frames cost the most, and the early ones fill in around them. One progress line
+// covers all chunks. A chunk that fails, or a signal that ends the recording, ends the other
+// chunks and removes every part; the video appears only when all went well. The exit status.
 int RecordInChunks(const ChunkedRecordingSettings& settings);
 
 // The cores this process may run on (its affinity, as taskset sets it).

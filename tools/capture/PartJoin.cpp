@@ -127,7 +127,8 @@ class JoinedRecording {
     for (const auto& part : parts_)
       if (!(written = CopyPart(*part, packet, error))) break;
     av_packet_free(&packet);
-    return written && (!sound_ || sound_->Finish(error)) && output_->End(error) && output_->Commit(error) && (!wave_ || wave_->Finish(error));
+    return written && (!sound_ || sound_->Finish(error)) && output_->End(error) && (!wave_ || wave_->Finish(error)) &&
+           output_->Commit(error);
   }
 
  private:

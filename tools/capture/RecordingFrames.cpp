@@ -11,7 +11,9 @@ FrameSpan FramesBetween(double from, double until, int rate) {
 }
 
 FrameSpan ChunkOf(const FrameSpan& whole, int index, int count) {
-  const auto cut = [&](int k) { return whole.first + static_cast<int>(static_cast<int64_t>(whole.Count()) * k / count); };
+  const auto cut = [&](int k) {
+    return whole.first + static_cast<int>(static_cast<int64_t>(whole.Count()) * k / count);
+  };
   return {cut(index), cut(index + 1)};
 }
 

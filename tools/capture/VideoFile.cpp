@@ -71,7 +71,8 @@ bool VideoFile::OpenVideo(std::string& error) {
   }
   const AVPixelFormat pixelFormat = ChoosePixelFormat(*encoder);
   if (pixelFormat == AV_PIX_FMT_NONE) {
-    error = output_->Failure(std::string("the ") + encoder->name + " encoder takes no picture format that can be made", 0);
+    error = output_->Failure(std::string("the ") + encoder->name + " encoder takes no picture format that can be made",
+                             0);
     return false;
   }
   videoCodecName_ = encoder->name;
