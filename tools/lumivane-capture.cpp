@@ -50,8 +50,8 @@
 #include "capture/ChunkedRecording.h"
 #include "capture/ContentDigest.h"
 #include "capture/DemoRecorder.h"
-#include "capture/PartJoin.h"
 #include "capture/FrameRateReport.h"
+#include "capture/PartJoin.h"
 #include "core/Shader.h"
 #include "scene/RendererOpenGL.h"
 
@@ -77,10 +77,10 @@ struct Options {
   bool deltaGiven = false;
   bool fpsGiven = false;
   bool wallClock = false;
-  std::optional<int> jobs;                  // --jobs N
+  std::optional<int> jobs;                   // --jobs N
   std::optional<std::pair<int, int>> chunk;  // --chunk K/N
   std::vector<std::filesystem::path> joinParts;
-  std::string keyScript;   // the --key values, which change what the frames show
+  std::string keyScript;        // the --key values, which change what the frames show
   std::set<std::string> given;  // the options on the command line
   // What a chunk of this recording is given: these arguments without --video, --wav and --jobs.
   std::vector<std::string> chunkArguments;
@@ -514,12 +514,6 @@ int Capture(const Options& options, GLFWwindow* window) {
   SetKeyboardState(nullptr);
   return failures == 0 ? 0 : 1;
 }
-
-}  // namespace
-}  // namespace lumivane
-
-namespace lumivane {
-namespace {
 
 int Join(const Options& options) {
   std::string error;
