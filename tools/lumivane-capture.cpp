@@ -94,9 +94,11 @@ constexpr int kShortestChunkFrames = 600;
 // Chunks for each process at a time, at most: the demo's later frames cost several times its early
 // ones, and with more chunks than processes the cheap ones fill in around the dear ones.
 constexpr int kChunksPerJob = 3;
-// Cores for one chunk's process by default: measured on a 15-core machine, more processes with
-// fewer rasterizer threads each win until each has about this many.
-constexpr int kCoresPerChunk = 4;
+// Cores for each process at a time by default. Measured on a busy 15-core machine (the whole
+// recording): 1 process 287 s, 2 183 s, 3 149 s, 4 105-120 s, 6 104 s, 8 102 s, 15 106 s; on 4
+// cores 1 process 381 s, 4 272 s. Past 4 processes the cores are what limits, and each process
+// holds about 0.9 GB, so one for every 2 cores.
+constexpr int kCoresPerChunk = 2;
 
 [[noreturn]] void Usage(const std::string& problem) {
   std::cerr << "lumivane-capture: " << problem << "\n"
