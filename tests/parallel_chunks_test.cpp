@@ -64,7 +64,8 @@ std::vector<size_t> PictureChecksums(const fs::path& video) {
 // The recording in one process that the chunked ones must match.
 const fs::path& OneProcessRecording() {
   static const fs::path video = [] {
-    const fs::path path = Scratch("one") / "demo.mp4";
+    // ctest runs each test in a process of its own, side by side.
+    const fs::path path = Scratch("one-" + std::to_string(getpid())) / "demo.mp4";
     std::vector<std::string> command = {(kBuild / "tools/lumivane-capture").string(), "--video", path.string(),
                                         "--jobs", "1"};
     command.insert(command.end(), kRecording.begin(), kRecording.end());

@@ -2,6 +2,7 @@
 // join in any order into it; a gap, an overlap, a part of another recording, a cut or damaged
 // part and a file that is no part are refused with a message naming it, and leave nothing.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -48,7 +49,8 @@ void Write(const fs::path& path, const std::string& bytes) { std::ofstream(path,
 class PartJoinTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    folder_ = fs::path(LUMIVANE_BINARY_DIR) / "part_join_test";
+    // ctest runs each test in a process of its own, side by side.
+    folder_ = fs::path(LUMIVANE_BINARY_DIR) / "part_join_test" / std::to_string(getpid());
     fs::remove_all(folder_);
     fs::create_directories(folder_);
     for (const char* chunk : {"1/3", "2/3", "3/3"}) Record(folder_ / "demo.mp4", chunk, "0");
@@ -66,6 +68,8 @@ class PartJoinTest : public ::testing::Test {
                                     "--quality", quality, "--until", "1.5"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
   }
+
+  static void TearDownTestSuite() { fs::remove_all(folder_); }
 
   static fs::path Part(int chunk) {
     return folder_ / ("demo.mp4.chunk-" + std::to_string(chunk) + "-of-3.mkv");
