@@ -166,7 +166,7 @@ TEST_F(PlayerProcessTest, WithoutAWindowOrWithBadOptionsItEndsAtOnce) {
       {"an unknown option", {"--until", "5"}, true, 2, "lumivane-player: unknown option --until"},
       {"a start without its time", {"--from"}, true, 2, "lumivane-player: --from needs a value"},
       {"a negative start", {"--from", "-3"}, true, 2,
-       "lumivane-player: bad start time \"-3\" (seconds, not negative)"},
+       "lumivane-player: bad start time \"-3\" (decimal seconds from 0 to 3600)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

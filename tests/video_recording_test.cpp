@@ -299,13 +299,14 @@ TEST(VideoRecordingErrorsTest, ClearErrorsAndNoFileLeft) {
   }
 }
 
-// While the recording runs the file is only under its temporary name; a killed run leaves
-// nothing under the final one.
+// While the recording in one process runs the file is only under its temporary name; a killed
+// run leaves nothing under the final one.
 TEST(VideoRecordingErrorsTest, KilledRunLeavesNothingUnderTheFinalName) {
   const fs::path file = Scratch("killed") / "demo.mp4";
   {
-    test::ChildProcess capture({CaptureTool(), "--video", file.string(), "--size", "64x64", "--until", "30"},
-                               {LUMIVANE_BINARY_DIR, {}});
+    test::ChildProcess capture(
+        {CaptureTool(), "--video", file.string(), "--size", "64x64", "--until", "30", "--jobs", "1"},
+        {LUMIVANE_BINARY_DIR, {}});
     ASSERT_TRUE(capture.WaitForLines({"recording " + file.string()}, std::chrono::seconds(120))) << capture.err();
     EXPECT_TRUE(fs::exists(file.string() + ".part"));
   }  // killed here

@@ -5,13 +5,16 @@
 //   lumivane-capture [--at T1,T2,...] [--key T:KEY[:SECONDS]]... [--delta SECONDS]
 //                    [--until SECONDS] [--out DIRECTORY] [--profile FILE.csv|FILE.json]
 //                    [--video FILE] [--wav FILE] [--fps N] [--size WxH] [--from SECONDS] [--quality CRF]
-//                    [--wall-clock]
+//                    [--wall-clock] [--jobs N | --chunk K/N]
+//   lumivane-capture --join PART... --video FILE [--wav FILE]
 //
 // --wall-clock plays on the real time of each frame, as the demo does, and ends with the frames
 // a second per stretch that the demo's window title shows.
 // --video and --wav record the frames and the sound on the fixed clock of 1 / N s a frame.
 // --from S reaches S at once: the frames before it run their simulations only (the last few are
 // drawn), so pictures, recordings and profiles start there.
+// --jobs N records in chunks, each from a fast start in a process of its own, N at a time, and
+// joins their parts; --chunk K/N records one part, --join makes the recording of the parts.
 // Run it from build/ like the demo (the content paths are "../shader/" and so on).
 
 #include <GL/glew.h>
@@ -43,8 +46,12 @@
 #include "app/profiling/PassProfiler.h"
 #include "app/setup/SceneObjects.h"
 #include "app/timeline/TimeSource.h"
+#include "arguments/SecondsArgument.h"
+#include "capture/ChunkedRecording.h"
+#include "capture/ContentDigest.h"
 #include "capture/DemoRecorder.h"
 #include "capture/FrameRateReport.h"
+#include "capture/PartJoin.h"
 #include "core/Shader.h"
 #include "scene/RendererOpenGL.h"
 
@@ -70,27 +77,43 @@ struct Options {
   bool deltaGiven = false;
   bool fpsGiven = false;
   bool wallClock = false;
+  std::optional<int> jobs;                   // --jobs N
+  std::optional<std::pair<int, int>> chunk;  // --chunk K/N
+  std::vector<std::filesystem::path> joinParts;
+  std::string keyScript;        // the --key values, which change what the frames show
+  std::set<std::string> given;  // the options on the command line
+  // What a chunk of this recording is given: these arguments without --video, --wav and --jobs.
+  std::vector<std::string> chunkArguments;
   bool Records() const { return recording.video || recording.wave; }
 };
+
+// The demo's content, as it reads it from build/: what a recording's parts must agree on.
+const std::vector<std::filesystem::path> kContentFolders = {"../shader", "../Model", "../sound", "../video"};
+// A chunk's share of frames below which chunks cost more in start-ups than they save.
+constexpr int kShortestChunkFrames = 600;
+// Chunks for each process at a time, at most: the demo's later frames cost several times its early
+// ones, and with more chunks than processes the cheap ones fill in around the dear ones.
+constexpr int kChunksPerJob = 3;
+// Cores for each process at a time by default. Measured on a busy 15-core machine (the whole
+// recording): 1 process 287 s, 2 183 s, 3 149 s, 4 105-120 s, 6 104 s, 8 102 s, 15 106 s; on 4
+// cores 1 process 381 s, 4 272 s. Past 4 processes the cores are what limits, and each process
+// holds about 0.9 GB, so one for every 2 cores.
+constexpr int kCoresPerChunk = 2;
 
 [[noreturn]] void Usage(const std::string& problem) {
   std::cerr << "lumivane-capture: " << problem << "\n"
             << "usage: lumivane-capture [--at T1,T2,...] [--key T:KEY[:SECONDS]]... [--delta SECONDS]\n"
             << "                        [--until SECONDS] [--out DIRECTORY] [--profile FILE.csv|FILE.json]\n"
             << "                        [--video FILE] [--wav FILE] [--fps N] [--size WxH] [--from SECONDS]\n"
-            << "                        [--quality CRF] [--wall-clock]\n"
+            << "                        [--quality CRF] [--wall-clock] [--jobs N | --chunk K/N]\n"
+            << "       lumivane-capture --join PART... --video FILE [--wav FILE]\n"
             << "KEY is one of 0-9, Q, E, W, S, A, D, +, -\n";
   std::exit(2);
 }
 
 double ParseSeconds(const std::string& text, const std::string& what) {
-  try {
-    size_t used = 0;
-    const double value = std::stod(text, &used);
-    if (used == text.size() && value >= 0) return value;
-  } catch (const std::exception&) {
-  }
-  Usage("bad " + what + " \"" + text + "\" (seconds, not negative)");
+  if (const std::optional<double> seconds = ParseSecondsArgument(text)) return *seconds;
+  Usage("bad " + what + " \"" + text + "\" (" + SecondsArgumentRule() + ")");
 }
 
 int ParseCount(const std::string& text, const std::string& what, int smallest, int largest) {
@@ -139,33 +162,102 @@ ScriptedKey ParseKey(const std::string& text) {
   return key;
 }
 
+// Every item counts, an empty one too ("1,", ",1").
 std::vector<double> ParseTimes(const std::string& list) {
   std::vector<double> times;
-  std::stringstream stream(list);
-  std::string item;
-  while (std::getline(stream, item, ',')) times.push_back(ParseSeconds(item, "capture time"));
-  if (times.empty()) Usage("--at needs at least one time");
+  for (size_t start = 0;;) {
+    const size_t comma = list.find(',', start);
+    times.push_back(ParseSeconds(list.substr(start, comma - start), "capture time"));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
   std::sort(times.begin(), times.end());
   return times;
+}
+
+std::pair<int, int> ParseChunk(const std::string& text) {
+  const auto slash = text.find('/');
+  if (slash == std::string::npos) Usage("bad --chunk \"" + text + "\" (K/N: chunk K of N, from 1)");
+  const int chunks = ParseCount(text.substr(slash + 1), "number of chunks", 1, 10000);
+  return {ParseCount(text.substr(0, slash), "chunk", 1, chunks), chunks};
+}
+
+void CheckJoin(const Options& options) {
+  if (!options.recording.video) Usage("--join needs --video FILE, the recording to make of the parts");
+  for (const std::string& option : options.given)
+    if (option != "--join" && option != "--video" && option != "--wav")
+      Usage("--join goes with --video and --wav only, not " + option);
+}
+
+// A recording in chunks takes what a recording in one process does, less what is seen as it plays.
+void CheckChunked(const Options& options, const std::string& how) {
+  if (!options.recording.video) Usage(how + " needs --video FILE");
+  for (const char* option : {"--at", "--profile", "--wall-clock"})
+    if (options.given.count(option)) Usage(how + " goes without " + option);
+  if (options.chunk && options.jobs) Usage("--chunk goes without --jobs");
+  if (options.chunk && options.recording.wave) Usage("--chunk goes without --wav (the join writes the sound track)");
+}
+
+// Frames from..until of the recording, cut into N chunks: this process records chunk K only.
+void MakeChunk(Options& options) {
+  const auto [chunk, chunks] = *options.chunk;
+  RecordingOptions& recording = options.recording;
+  const FrameSpan whole = FramesBetween(recording.from, recording.until, recording.framesPerSecond);
+  if (chunks > whole.Count())
+    Usage("--chunk " + std::to_string(chunk) + "/" + std::to_string(chunks) + ": the recording has only " +
+          std::to_string(whole.Count()) + " frames");
+  RecordingPart part;
+  part.chunk = chunk;
+  part.chunks = chunks;
+  part.recording = whole;
+  part.frames = ChunkOf(whole, chunk - 1, chunks);
+  part.framesPerSecond = recording.framesPerSecond;
+  part.quality = recording.quality;
+  part.content = ContentDigest(kContentFolders, options.keyScript);
+  recording.from = options.from = FrameTime(part.frames.first, part.framesPerSecond);
+  recording.until = FrameTime(part.frames.end, part.framesPerSecond);
+  options.until = recording.until;
+  recording.part = part;
+}
+
+// --jobs N, else by default one chunk for every few cores, none shorter than a few hundred frames,
+// where nothing asks for a single process.
+int ChooseJobs(const Options& options) {
+  if (options.jobs) return *options.jobs;
+  if (!options.recording.video || options.chunk || options.given.count("--at") || options.given.count("--profile") ||
+      options.wallClock)
+    return 1;
+  const FrameSpan whole =
+      FramesBetween(options.recording.from, options.recording.until, options.recording.framesPerSecond);
+  return std::clamp(std::min(UsableCores() / kCoresPerChunk, whole.Count() / kShortestChunkFrames), 1, 64);
 }
 
 Options ParseOptions(int argc, char** argv) {
   Options options;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
+    options.given.insert(option);
     if (option == "--wall-clock") {
       options.wallClock = true;
+      options.chunkArguments.push_back(option);
       continue;
     }
     if (i + 1 >= argc) Usage(option + " needs a value");
+    if (option == "--join") {
+      while (i + 1 < argc && std::string(argv[i + 1]).rfind("--", 0) != 0) options.joinParts.push_back(argv[++i]);
+      continue;
+    }
     const std::string value = argv[++i];
+    if (option != "--video" && option != "--wav" && option != "--jobs")
+      options.chunkArguments.insert(options.chunkArguments.end(), {option, value});
     if (option == "--at") {
       options.captureTimes = ParseTimes(value);
     } else if (option == "--key") {
       options.keys.push_back(ParseKey(value));
+      options.keyScript += value + " ";
     } else if (option == "--delta") {
       options.delta = ParseSeconds(value, "frame delta");
-      if (options.delta <= 0) Usage("--delta must be above 0");
+      if (options.delta <= 0) Usage("bad frame delta \"" + value + "\" (above 0)");
       options.deltaGiven = true;
     } else if (option == "--until") {
       options.until = ParseSeconds(value, "end time");
@@ -187,6 +279,10 @@ Options ParseOptions(int argc, char** argv) {
       options.from = ParseSeconds(value, "start time");
     } else if (option == "--quality") {
       options.recording.quality = ParseCount(value, "quality", 0, 51);
+    } else if (option == "--jobs") {
+      options.jobs = ParseCount(value, "number of jobs", 1, 64);
+    } else if (option == "--chunk") {
+      options.chunk = ParseChunk(value);
     } else {
       Usage("unknown option " + option);
     }
@@ -203,6 +299,12 @@ Options ParseOptions(int argc, char** argv) {
     options.recording.from = options.from;
     options.recording.until = options.until.value_or(140.0);
     if (options.recording.from >= options.recording.until) Usage("--from must come before --until");
+  }
+  if (!options.joinParts.empty() || options.given.count("--join")) CheckJoin(options);
+  if (options.jobs > 1) CheckChunked(options, "--jobs");
+  if (options.chunk) {
+    CheckChunked(options, "--chunk");
+    MakeChunk(options);
   }
   return options;
 }
@@ -415,11 +517,37 @@ int Capture(const Options& options, GLFWwindow* window) {
   return failures == 0 ? 0 : 1;
 }
 
+int Join(const Options& options) {
+  std::string error;
+  if (!JoinRecordingParts(options.joinParts, *options.recording.video, options.recording.wave, error)) {
+    std::cerr << "lumivane-capture: " << error << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+int RecordSideBySide(const Options& options, int jobs) {
+  ChunkedRecordingSettings settings;
+  settings.video = *options.recording.video;
+  settings.wave = options.recording.wave;
+  settings.frames =
+      FramesBetween(options.recording.from, options.recording.until, options.recording.framesPerSecond);
+  settings.jobs = std::min(jobs, settings.frames.Count());
+  settings.chunks = std::clamp(settings.frames.Count() / kShortestChunkFrames, settings.jobs,
+                               std::min(settings.jobs * kChunksPerJob, settings.frames.Count()));
+  settings.chunkCommand = {std::filesystem::read_symlink("/proc/self/exe").string()};
+  settings.chunkCommand.insert(settings.chunkCommand.end(), options.chunkArguments.begin(),
+                               options.chunkArguments.end());
+  return lumivane::RecordInChunks(settings);
+}
+
 }  // namespace
 }  // namespace lumivane
 
 int main(int argc, char** argv) {
   const lumivane::Options options = lumivane::ParseOptions(argc, argv);
+  if (options.given.count("--join")) return lumivane::Join(options);
+  if (const int jobs = lumivane::ChooseJobs(options); jobs > 1) return lumivane::RecordSideBySide(options, jobs);
   glfwInit();
   GLFWwindow* window = lumivane::OpenDemoWindow();
   if (!window) {

@@ -14,10 +14,12 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/frame/PostEffects.h"
 #include "app/startup/Demo.h"
+#include "arguments/SecondsArgument.h"
 #include "core/Shader.h"
 #include "player/DemoPlayer.h"
 #include "player/LiveShaderEdits.h"
@@ -40,13 +42,8 @@ struct Options {
 }
 
 double ParseSeconds(const std::string& text) {
-  try {
-    size_t used = 0;
-    const double value = std::stod(text, &used);
-    if (used == text.size() && value >= 0) return value;
-  } catch (const std::exception&) {
-  }
-  Usage("bad start time \"" + text + "\" (seconds, not negative)");
+  if (const std::optional<double> seconds = ParseSecondsArgument(text)) return *seconds;
+  Usage("bad start time \"" + text + "\" (" + SecondsArgumentRule() + ")");
 }
 
 Options ParseOptions(int argc, char** argv) {

@@ -1,5 +1,7 @@
 #include "capture/DemoRecorder.h"
 
+#include "capture/RecordingFrames.h"
+
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
@@ -14,9 +16,6 @@ namespace {
 // and drifts from the exact frame times by a fraction of a frame over the demo, so an event can
 // fire a little after its sample has passed; mixing behind leaves room to start it exactly.
 constexpr double kMixingLagSeconds = 0.25;
-
-// The first frame at or after a time; frames are 1 / rate apart from T = 0.
-int FrameAtOrAfter(double seconds, int rate) { return static_cast<int>(std::ceil(seconds * rate - 1e-9)); }
 
 }  // namespace
 
@@ -42,26 +41,10 @@ bool DemoRecorder::Open(std::string& error) {
   sound_ = DemoSoundTrack::Open(error);
   if (!sound_) return false;
   if (options_.video) {
-    VideoFileSettings settings;
-    settings.path = *options_.video;
-    settings.sourceWidth = sourceWidth_;
-    settings.sourceHeight = sourceHeight_;
-    settings.width = options_.width > 0 ? options_.width : sourceWidth_;
-    settings.height = options_.height > 0 ? options_.height : sourceHeight_;
-    settings.framesPerSecond = rate;
-    settings.quality = options_.quality;
-    settings.sampleRate = DemoSoundTrack::kSampleRate;
+    const VideoFileSettings settings = VideoSettings();
     video_ = VideoFile::Create(settings, error);
     if (!video_) return false;
-    std::cout << "recording " << settings.path.string() << ": " << settings.width << "x" << settings.height << ", "
-              << rate << " frames/s, " << video_->VideoCodecName();
-    if (video_->HasSound()) {
-      std::cout << " with " << video_->AudioCodecName() << " sound";
-    } else {
-      std::cout << ", no sound (the format holds none)";
-    }
-    std::cout << ", T = " << options_.from << " to " << options_.until << " s (" << endFrame_ - firstFrame_
-              << " frames)" << std::endl;
+    PrintVideoLine(settings);
   }
   if (options_.wave) {
     wave_ = WaveFile::Create(*options_.wave, DemoSoundTrack::kSampleRate, error);
@@ -73,9 +56,47 @@ bool DemoRecorder::Open(std::string& error) {
   return true;
 }
 
+VideoFileSettings DemoRecorder::VideoSettings() const {
+  VideoFileSettings settings;
+  settings.path = *options_.video;
+  settings.sourceWidth = sourceWidth_;
+  settings.sourceHeight = sourceHeight_;
+  settings.width = options_.width > 0 ? options_.width : sourceWidth_;
+  settings.height = options_.height > 0 ? options_.height : sourceHeight_;
+  settings.framesPerSecond = options_.framesPerSecond;
+  settings.quality = options_.quality;
+  settings.sampleRate = DemoSoundTrack::kSampleRate;
+  if (options_.part) {
+    RecordingPart part = *options_.part;
+    part.width = settings.width;
+    part.height = settings.height;
+    settings.path = PartPath(*options_.video, part.chunk, part.chunks);
+    settings.codecFormatOf = *options_.video;
+    settings.sound = SoundStream::Samples::kFloat;
+    settings.tags = part.Tags();
+    settings.checksum = true;
+  }
+  return settings;
+}
+
+void DemoRecorder::PrintVideoLine(const VideoFileSettings& settings) const {
+  std::cout << "recording ";
+  if (options_.part)
+    std::cout << "chunk " << options_.part->chunk << "/" << options_.part->chunks << " of " << options_.video->string()
+              << " to ";
+  std::cout << settings.path.string() << ": " << settings.width << "x" << settings.height << ", "
+            << options_.framesPerSecond << " frames/s, " << video_->VideoCodecName();
+  if (video_->HasSound()) {
+    std::cout << " with " << video_->AudioCodecName() << " sound";
+  } else {
+    std::cout << ", no sound (the format holds none)";
+  }
+  std::cout << ", T = " << options_.from << " to " << options_.until << " s (frames " << firstFrame_ << " to "
+            << endFrame_ - 1 << ")" << std::endl;
+}
+
 int64_t DemoRecorder::SampleAt(int64_t frame) const {
-  const int64_t rate = options_.framesPerSecond;
-  return (frame * DemoSoundTrack::kSampleRate + rate / 2) / rate;
+  return SampleAtFrame(frame, options_.framesPerSecond, DemoSoundTrack::kSampleRate);
 }
 
 void DemoRecorder::AddSoundsInProgress(const std::vector<SoundInProgress>& sounds) {

@@ -10,6 +10,7 @@
 #include "app/seek/DemoSeek.h"
 #include "capture/DemoSoundTrack.h"
 #include "capture/ProgressLine.h"
+#include "capture/RecordingPart.h"
 #include "capture/VideoFile.h"
 #include "capture/WaveFile.h"
 
@@ -23,6 +24,9 @@ struct RecordingOptions {
   int quality = 20;
   double from = 0;  // the recording starts here
   double until = 140;
+  // A chunk of a longer recording, whose frames from..until go with float sound to the part file
+  // beside `video` that a join makes `video` from; its size is filled in here.
+  std::optional<RecordingPart> part;
 };
 
 // Records the demo as it plays on the fixed clock of 1 / framesPerSecond a frame: every frame
@@ -42,14 +46,17 @@ class DemoRecorder {
   void AddSoundsInProgress(const std::vector<SoundInProgress>& sounds);
   // After frame `frame` (0 is the first) was drawn, before the buffer swap.
   bool AddFrame(int frame, double demoTime, std::string& error);
-  // Whether the demo has played every frame the recording needs.
-  bool HasAllFrames(int frame) const { return frame >= endFrame_; }
+  // Whether the demo has played every frame the recording needs: its own and those after it
+  // within the mixing lag, which start the sounds due before its end.
+  bool HasAllFrames(int frame) const { return frame >= endFrame_ + lagFrames_; }
   // Mixes the rest of the sound, ends the files and gives them their names.
   bool Finish(std::string& error);
 
  private:
   explicit DemoRecorder(const RecordingOptions& options);
   bool Open(std::string& error);
+  VideoFileSettings VideoSettings() const;
+  void PrintVideoLine(const VideoFileSettings& settings) const;
   int64_t SampleAt(int64_t frame) const;
   bool ReadPicture(std::string& error);
   bool Mix(int64_t end, std::string& error);

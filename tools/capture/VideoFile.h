@@ -2,28 +2,30 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
-#include "capture/PartialFile.h"
+#include "capture/OutputContainer.h"
+#include "capture/SoundStream.h"
 
-struct AVCodecContext;
-struct AVFormatContext;
-struct AVFrame;
-struct AVPacket;
-struct AVStream;
-struct AVAudioFifo;
 struct SwsContext;
 
 namespace lumivane {
 
 struct VideoFileSettings {
   std::filesystem::path path;  // the container follows its extension
+  // The file whose format chooses the picture codec (empty: path's own), for a part of a
+  // recording that is joined into another format later.
+  std::filesystem::path codecFormatOf;
   int sourceWidth = 0, sourceHeight = 0;  // the pictures given to AddPicture
   int width = 0, height = 0;              // the pictures in the file (scaled)
   int framesPerSecond = 60;
   int quality = 20;  // constant rate factor where the encoder has one (lower is better)
   int sampleRate = 48000;
+  SoundStream::Samples sound = SoundStream::Samples::kEncoded;
+  std::map<std::string, std::string> tags;  // the file's metadata
+  bool checksum = false;                     // a part's checksum at its end (PartChecksum)
 };
 
 // A video file written through FFmpeg's libraries: H.264 (libx264, yuv420p) and AAC where the
@@ -39,9 +41,9 @@ class VideoFile {
   VideoFile& operator=(const VideoFile&) = delete;
 
   // False when the container holds no sound (an animated picture format).
-  bool HasSound() const { return audio_ != nullptr; }
+  bool HasSound() const { return sound_ != nullptr; }
   const std::string& VideoCodecName() const { return videoCodecName_; }
-  const std::string& AudioCodecName() const { return audioCodecName_; }
+  const std::string& AudioCodecName() const { return sound_->CodecName(); }
 
   // The next frame: RGB, 3 bytes a pixel, bottom row first, sourceWidth x sourceHeight.
   bool AddPicture(const uint8_t* rgb, std::string& error);
@@ -51,32 +53,19 @@ class VideoFile {
   bool Finish(std::string& error);
 
  private:
-  explicit VideoFile(const VideoFileSettings& settings);
+  explicit VideoFile(const VideoFileSettings& settings) : settings_(settings) {}
   bool Open(std::string& error);
   bool OpenVideo(std::string& error);
-  bool OpenAudio(std::string& error);
-  bool OpenOutput(std::string& error);
-  bool EncodeAudioFrames(bool flush, std::string& error);
-  // Sends a frame (null: end of stream) and writes every packet the encoder returns.
-  bool Encode(AVCodecContext* codec, AVStream* stream, AVFrame* frame, std::string& error);
-  std::string Failure(const std::string& what, int code) const;
 
   VideoFileSettings settings_;
-  PartialFile file_;
-  AVFormatContext* format_ = nullptr;
+  std::unique_ptr<OutputContainer> output_;
   AVCodecContext* video_ = nullptr;
-  AVCodecContext* audio_ = nullptr;
   AVStream* videoStream_ = nullptr;
-  AVStream* audioStream_ = nullptr;
   AVFrame* picture_ = nullptr;
-  AVFrame* sound_ = nullptr;
-  AVPacket* packet_ = nullptr;
-  AVAudioFifo* pendingSound_ = nullptr;
   SwsContext* scaler_ = nullptr;
+  std::unique_ptr<SoundStream> sound_;
   int64_t picturesWritten_ = 0;
-  int64_t samplesWritten_ = 0;
   std::string videoCodecName_;
-  std::string audioCodecName_;
 };
 
 }  // namespace lumivane

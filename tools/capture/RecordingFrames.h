@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+
+namespace lumivane {
+
+// Frames of a recording on its fixed clock: frame k shows the demo at k / rate.
+struct FrameSpan {
+  int first = 0;
+  int end = 0;  // exclusive
+  int Count() const { return end - first; }
+  bool operator==(const FrameSpan& other) const { return first == other.first && end == other.end; }
+};
+
+// The first frame at or after a time.
+int FrameAtOrAfter(double seconds, int rate);
+// The frames from `from` to `until` (exclusive).
+FrameSpan FramesBetween(double from, double until, int rate);
+// Chunk `index` (from 0) of `count` equal cuts of a span at frame boundaries; the first ones are
+// a frame shorter where the frames do not share out evenly.
+FrameSpan ChunkOf(const FrameSpan& whole, int index, int count);
+// The sound track's first sample of a frame.
+int64_t SampleAtFrame(int64_t frame, int rate, int sampleRate);
+// A frame's time, which FrameAtOrAfter takes back to the same frame.
+double FrameTime(int frame, int rate);
+
+}  // namespace lumivane
