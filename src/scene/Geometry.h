@@ -74,6 +74,9 @@ class Geometry {
   std::vector<Mat4> oldBones;  // empty: no previous palette
   const AnimationSource* fbxSource = nullptr;  // not owned
   int drawMode = kTriangles;
+  // An open surface, seen from behind too (a screen, a figure's cloth): a pass that culls back
+  // faces draws it with both.
+  bool keepsBackFaces = false;
 
  private:
   void markResolved(int passIndex);

@@ -121,6 +121,7 @@ void PassInputs::addNode(const SceneNode* node, int passIndex, const RendererOpe
   if (!node || !node->geometry) return;
   const Geometry& geometry = *node->geometry;
   add(&geometry);
+  add(geometry.keepsBackFaces);
   if (passIndex >= 0) {
     addUniformSources(geometry, passIndex, renderer);
     addTextures(geometry);

@@ -385,7 +385,10 @@ void RendererOpenGL::drawGeometry() {
     setUniforms(geometry);
     checkErrors();
     bindGeometryTextures(geometry);
+    const bool bothFaces = geometry.keepsBackFaces && currentPass->state.cull == PassState::Cull::kBack;
+    if (bothFaces) glDisable(GL_CULL_FACE);
     drawCurrentGeometry();
+    if (bothFaces) glEnable(GL_CULL_FACE);
   }
   geometry.oldModel[passIndex] = geometry.currentModel;
 }

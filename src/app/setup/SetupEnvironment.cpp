@@ -129,7 +129,8 @@ void CreateFigurePass() {
 
 void CreateMainPass1() {
   SceneObjects& scene = Scene();
-  SetUpPass(scene.mainPass1, 0, scene.rootScene1, scene.sceneCamera1, scene.fboScene);
+  SetUpPass(scene.mainPass1, 0, scene.rootScene1, scene.sceneCamera1, scene.fboScene,
+            CullingState(PassState::Cull::kBack));
 }
 
 }  // namespace lumivane

@@ -75,6 +75,7 @@ void LoadFigures() {
     PrintLine("loader i: ", i);
     VertexGeometry& mesh = *meshes[i];
     scene.figureMeshes[i] = &mesh;
+    mesh.keepsBackFaces = true;
     mesh.placement = translationMatrix(0, 0.1f, -5) * scaleMatrix(0.5f, 0.5f, 0.5f) * mesh.placement;
     UseProgram(mesh, 0, scene.skeletonMotion);
     UseProgram(mesh, 1, scene.shadowSkeleton);
@@ -148,7 +149,10 @@ void LoadModels() {
 
 void CompleteMainPass2() {
   SceneObjects& scene = Scene();
-  SetUpPass(scene.mainPass2, 0, scene.rootScene2, scene.sceneCamera2, scene.fboScene);
+  // The rooms and their furniture are closed: a face seen from behind lies behind one seen from
+  // the front.
+  SetUpPass(scene.mainPass2, 0, scene.rootScene2, scene.sceneCamera2, scene.fboScene,
+            CullingState(PassState::Cull::kBack));
 }
 
 void CompleteShadowPass() {
@@ -168,6 +172,7 @@ void LoadVideoScreen() {
   screen.placement = translationMatrix(-15.06f, 3.2f, -4.447f) * rotationMatrix(90, 0, 1, 0) * scaleMatrix(1, 0.75f, 1);
   screen.sourceTransform = scaleMatrix(1.5f, 1.5f, 1.5f);
   screen.textures[0] = scene.video;
+  screen.keepsBackFaces = true;
   UseProgram(screen, 0, scene.lightmap);
   scene.rootScene2->addChild(NewNode(&screen));
   scene.videoScreen = &screen;
