@@ -29,20 +29,9 @@ const float kLightFar = 250.0;
 bool hasImage(sampler2D image) { return textureSize(image, 0).x > 1; }
 
 // Chebyshev's upper bound on the lit fraction, with the light-bleeding tail cut off.
-// Bilinear from four exact texel reads: filtered (and anisotropic) reads of a float map are
-// very slow on a software rasterizer.
-vec2 shadowMoments(sampler2D map, vec2 uv) {
-  ivec2 size = textureSize(map, 0);
-  vec2 texel = uv * vec2(size) - 0.5;
-  ivec2 base = ivec2(floor(texel));
-  vec2 f = texel - vec2(base);
-  ivec2 last = size - 1;
-  vec2 a = texelFetch(map, clamp(base, ivec2(0), last), 0).xy;
-  vec2 b = texelFetch(map, clamp(base + ivec2(1, 0), ivec2(0), last), 0).xy;
-  vec2 c = texelFetch(map, clamp(base + ivec2(0, 1), ivec2(0), last), 0).xy;
-  vec2 d = texelFetch(map, clamp(base + ivec2(1, 1), ivec2(0), last), 0).xy;
-  return mix(mix(a, b, f.x), mix(c, d, f.x), f.y);
-}
+// One bilinear fetch: the map has no mipmaps, so llvmpipe filters it faster than four exact
+// reads, and the pictures come out the same but for the odd pixel a level or two off.
+vec2 shadowMoments(sampler2D map, vec2 uv) { return texture(map, uv).xy; }
 
 float visibility(vec4 clip) {
   if (clip.w <= 0.0) return 1.0;
