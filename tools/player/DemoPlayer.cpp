@@ -131,12 +131,17 @@ void DemoPlayer::Scrub(double target) {
     playAfterScrub_ = !Paused();
     if (playAfterScrub_) PauseOrResume();
   }
-  // The seek lands on its step nearest the target: a cursor that stays asks for nothing more.
-  if (std::fabs(target - DemoTime()) > kScrubStill) Seek(target, "scrub");
+  // A cursor that stays asks for nothing more. The seek lands on its step nearest the target,
+  // which may lie further from it than a cursor's jitter: comparing with T would seek again and
+  // again to the same step.
+  if (scrubbedTo_ && std::fabs(target - *scrubbedTo_) <= kScrubStill) return;
+  scrubbedTo_ = target;
+  Seek(target, "scrub");
 }
 
 void DemoPlayer::EndScrub() {
   scrubbing_ = false;
+  scrubbedTo_.reset();
   if (playAfterScrub_) PauseOrResume();
 }
 

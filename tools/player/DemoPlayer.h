@@ -87,6 +87,7 @@ class DemoPlayer {
   std::unique_ptr<PlayerOverlay> overlay_;
   OverlayRequests overlayRequests_;
   bool scrubbing_ = false, playAfterScrub_ = false;
+  std::optional<double> scrubbedTo_;  // the cursor's T the scrub last sought
 };
 
 }  // namespace lumivane
