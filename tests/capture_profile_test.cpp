@@ -11,28 +11,17 @@
 #include <vector>
 
 #include "support/ChildProcess.h"
+#include "support/ToolRun.h"
 
 namespace lumivane {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-  std::optional<int> exitCode;
-  std::string out, err;
-};
-
 // Three frames of scene 1.
-ToolRun CaptureWithProfile(const std::string& profileFile) {
-  test::ChildProcess capture({std::string(LUMIVANE_BINARY_DIR) + "/tools/lumivane-capture", "--delta", "0.5",
-                              "--until", "1", "--out", (fs::path(LUMIVANE_BINARY_DIR) / "capture_profile_test").string(),
-                              "--profile", profileFile},
-                             {LUMIVANE_BINARY_DIR, {}});
-  ToolRun run;
-  run.exitCode = capture.WaitForExit(std::chrono::seconds(300));
-  run.out = capture.out();
-  run.err = capture.err();
-  return run;
+test::ToolRun CaptureWithProfile(const std::string& profileFile) {
+  return test::RunCapture({"--delta", "0.5", "--until", "1", "--out",
+                           (fs::path(LUMIVANE_BINARY_DIR) / "capture_profile_test").string(), "--profile", profileFile});
 }
 
 std::string ReadAll(const fs::path& path) {
@@ -45,7 +34,7 @@ std::string ReadAll(const fs::path& path) {
 TEST(CaptureProfileTest, JsonFileHoldsEveryPassOfTheSegment) {
   const fs::path file = fs::path(LUMIVANE_BINARY_DIR) / "capture_profile_test.json";
   fs::remove(file);
-  const ToolRun run = CaptureWithProfile(file.string());
+  const test::ToolRun run = CaptureWithProfile(file.string());
   ASSERT_TRUE(run.exitCode.has_value());
   EXPECT_EQ(*run.exitCode, 0) << run.err;
   EXPECT_NE(run.out.find("pass and step times in milliseconds per frame"), std::string::npos);
@@ -65,7 +54,7 @@ TEST(CaptureProfileTest, JsonFileHoldsEveryPassOfTheSegment) {
 
 TEST(CaptureProfileTest, AFileThatCannotBeWrittenIsNamedAndFailsTheRun) {
   const std::string file = (fs::path(LUMIVANE_BINARY_DIR) / "no-such-directory" / "profile.csv").string();
-  const ToolRun run = CaptureWithProfile(file);
+  const test::ToolRun run = CaptureWithProfile(file);
   ASSERT_TRUE(run.exitCode.has_value());
   EXPECT_EQ(*run.exitCode, 1);
   EXPECT_NE(run.err.find("profile file " + file + ": could not be written"), std::string::npos) << run.err;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/ChildProcess.h"
+#include "support/ToolRun.h"
 #include "support/RecordedMedia.h"
 
 namespace lumivane {
@@ -21,29 +22,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string CaptureTool() { return std::string(LUMIVANE_BINARY_DIR) + "/tools/lumivane-capture"; }
-
 fs::path Scratch(const std::string& name) {
   const fs::path folder = fs::path(LUMIVANE_BINARY_DIR) / "chunked_recording_test" / name;
   fs::remove_all(folder);
   fs::create_directories(folder);
   return folder;
-}
-
-struct CaptureRun {
-  std::optional<int> exitCode;
-  std::string out, err;
-};
-
-CaptureRun Capture(const std::vector<std::string>& arguments) {
-  std::vector<std::string> command = {CaptureTool()};
-  command.insert(command.end(), arguments.begin(), arguments.end());
-  test::ChildProcess capture(command, {LUMIVANE_BINARY_DIR, {}});
-  CaptureRun run;
-  run.exitCode = capture.WaitForExit(std::chrono::seconds(600));
-  run.out = capture.out();
-  run.err = capture.err();
-  return run;
 }
 
 // A short lossless recording over the start cue, whose sound plays on across the chunks' cuts.
@@ -84,8 +67,8 @@ void ExpectOnly(const fs::path& folder, const std::vector<std::string>& names) {
 
 TEST(ChunkedRecordingTest, ThreeChunksDecodeToTheFramesAndSoundOfOneProcess) {
   const fs::path folder = Scratch("lossless");
-  const CaptureRun one = Capture(LosslessRecording(folder / "one.mp4", folder / "one.wav", "1"));
-  const CaptureRun three = Capture(LosslessRecording(folder / "three.mp4", folder / "three.wav", "3"));
+  const test::ToolRun one = test::RunCapture(LosslessRecording(folder / "one.mp4", folder / "one.wav", "1"));
+  const test::ToolRun three = test::RunCapture(LosslessRecording(folder / "three.mp4", folder / "three.wav", "3"));
   ASSERT_EQ(one.exitCode, 0) << one.err;
   ASSERT_EQ(three.exitCode, 0) << three.err;
   EXPECT_NE(three.out.find("recording " + (folder / "three.mp4").string() + " in 3 chunks, 3 side by side (45 frames"),
@@ -133,7 +116,7 @@ RunningChunks StartThreeChunks(const std::string& name) {
   RunningChunks run;
   run.folder = Scratch(name);
   run.capture = std::make_unique<test::ChildProcess>(
-      std::vector<std::string>{CaptureTool(), "--video", (run.folder / "demo.mp4").string(), "--size", "64x64",
+      std::vector<std::string>{test::CaptureTool(), "--video", (run.folder / "demo.mp4").string(), "--size", "64x64",
                                "--until", "60", "--jobs", "3"},
       test::ChildProcess::Options{LUMIVANE_BINARY_DIR, {}});
   EXPECT_TRUE(run.capture->WaitForLines({"recording ", "frame "}, std::chrono::seconds(120))) << run.capture->err();
@@ -192,7 +175,7 @@ TEST(ChunkedRecordingTest, MisusedChunkOptionsAreRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.front() + " " + c.arguments[1]);
-    const CaptureRun run = Capture(c.arguments);
+    const test::ToolRun run = test::RunCapture(c.arguments);
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
   }

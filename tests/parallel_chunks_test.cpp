@@ -18,6 +18,7 @@
 
 #include "support/ChildProcess.h"
 #include "support/RecordedMedia.h"
+#include "support/ToolRun.h"
 
 namespace lumivane {
 namespace {
@@ -28,21 +29,7 @@ const fs::path kBuild = LUMIVANE_BINARY_DIR;
 const fs::path kRoot = kBuild / "parallel_chunks_test";
 const std::vector<std::string> kRecording = {"--fps", "30", "--size", "96x96", "--quality", "0", "--until", "1.5"};
 
-struct ProcessRun {
-  std::optional<int> exitCode;
-  std::string out, err;
-};
-
 using Environment = std::map<std::string, std::optional<std::string>>;
-
-ProcessRun Start(const std::vector<std::string>& command, const Environment& env = {}) {
-  test::ChildProcess process(command, {kBuild.string(), env});
-  ProcessRun run;
-  run.exitCode = process.WaitForExit(std::chrono::seconds(600));
-  run.out = process.out();
-  run.err = process.err();
-  return run;
-}
 
 fs::path Scratch(const std::string& name) {
   const fs::path folder = kRoot / name;
@@ -69,7 +56,7 @@ const fs::path& OneProcessRecording() {
     std::vector<std::string> command = {(kBuild / "tools/lumivane-capture").string(), "--video", path.string(),
                                         "--jobs", "1"};
     command.insert(command.end(), kRecording.begin(), kRecording.end());
-    const ProcessRun run = Start(command);
+    const test::ToolRun run = test::RunToEnd(command);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     return path;
   }();
@@ -77,15 +64,15 @@ const fs::path& OneProcessRecording() {
 }
 
 // Records through the script over the hosts file, VIDEO relative to build/.
-ProcessRun RecordOnHosts(const fs::path& hosts, const std::string& video,
+test::ToolRun RecordOnHosts(const fs::path& hosts, const std::string& video,
                   const Environment& env = {}) {
   std::vector<std::string> command = {"/bin/bash", std::string(LUMIVANE_SOURCE_DIR) + "/tools/record-on-hosts",
                                       hosts.string(), "3", video};
   command.insert(command.end(), kRecording.begin(), kRecording.end());
-  return Start(command, env);
+  return test::RunToEnd(command, env);
 }
 
-void ExpectSameAsOneProcess(const ProcessRun& run, const fs::path& folder) {
+void ExpectSameAsOneProcess(const test::ToolRun& run, const fs::path& folder) {
   ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
   const fs::path video = folder / "demo.mp4";
   EXPECT_NE(run.out.find("joined 3 parts into"), std::string::npos) << run.out;
@@ -118,7 +105,7 @@ int FreePort() {
 }
 
 bool MakeKey(const fs::path& path) {
-  return Start({"/usr/bin/ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", path.string()}).exitCode == 0;
+  return test::RunToEnd({"/usr/bin/ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", path.string()}).exitCode == 0;
 }
 
 // An sshd of the test's own on a free port of localhost, with its own host key and the one
@@ -147,7 +134,7 @@ class PrivateSshd {
       std::vector<std::string> probe = {"/usr/bin/ssh"};
       for (const std::string& option : ClientOptions()) probe.push_back(option);
       probe.push_back("true");
-      if (lumivane::Start(probe).exitCode == 0) return {};
+      if (test::RunToEnd(probe).exitCode == 0) return {};
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     sshd_->ReadDuring(std::chrono::milliseconds(100));
@@ -187,7 +174,7 @@ TEST(ParallelChunksTest, SshLoginRecordsTheSameFramesAndCleansUp) {
     fs::create_directory_symlink(fs::path(LUMIVANE_SOURCE_DIR) / content, remote / content);
   std::ofstream(folder / "hosts") << sshd.Login() << "\n";
 
-  const ProcessRun run = RecordOnHosts(folder / "hosts", "parallel_chunks_test/ssh/demo.mp4",
+  const test::ToolRun run = RecordOnHosts(folder / "hosts", "parallel_chunks_test/ssh/demo.mp4",
                                 {{"LUMIVANE_REMOTE_BUILD", (remote / "build").string()}});
   ExpectSameAsOneProcess(run, folder);
   EXPECT_FALSE(fs::exists(remote / "build/parallel_chunks_test/ssh/demo.mp4.chunk-1-of-3.mkv"))

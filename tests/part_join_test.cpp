@@ -11,31 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "support/ChildProcess.h"
 #include "support/RecordedMedia.h"
+#include "support/ToolRun.h"
 
 namespace lumivane {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string CaptureTool() { return std::string(LUMIVANE_BINARY_DIR) + "/tools/lumivane-capture"; }
-
-struct CaptureRun {
-  std::optional<int> exitCode;
-  std::string out, err;
-};
-
-CaptureRun Capture(const std::vector<std::string>& arguments) {
-  std::vector<std::string> command = {CaptureTool()};
-  command.insert(command.end(), arguments.begin(), arguments.end());
-  test::ChildProcess capture(command, {LUMIVANE_BINARY_DIR, {}});
-  CaptureRun run;
-  run.exitCode = capture.WaitForExit(std::chrono::seconds(600));
-  run.out = capture.out();
-  run.err = capture.err();
-  return run;
-}
 
 std::string Bytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -64,7 +46,7 @@ class PartJoinTest : public ::testing::Test {
   }
 
   static void Record(const fs::path& video, const std::string& chunk, const std::string& quality) {
-    const CaptureRun run = Capture({"--video", video.string(), "--chunk", chunk, "--fps", "30", "--size", "96x96",
+    const test::ToolRun run = test::RunCapture({"--video", video.string(), "--chunk", chunk, "--fps", "30", "--size", "96x96",
                                     "--quality", quality, "--until", "1.5"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
   }
@@ -75,11 +57,11 @@ class PartJoinTest : public ::testing::Test {
     return folder_ / ("demo.mp4.chunk-" + std::to_string(chunk) + "-of-3.mkv");
   }
 
-  static CaptureRun Join(const std::vector<fs::path>& parts, const fs::path& video) {
+  static test::ToolRun Join(const std::vector<fs::path>& parts, const fs::path& video) {
     std::vector<std::string> arguments = {"--join"};
     for (const fs::path& part : parts) arguments.push_back(part.string());
     arguments.insert(arguments.end(), {"--video", video.string()});
-    return Capture(arguments);
+    return test::RunCapture(arguments);
   }
 
   static inline fs::path folder_;
@@ -87,7 +69,7 @@ class PartJoinTest : public ::testing::Test {
 
 TEST_F(PartJoinTest, PartsInAnyOrderJoinIntoTheRecording) {
   const fs::path video = folder_ / "joined.mp4";
-  const CaptureRun run = Join({Part(3), Part(1), Part(2)}, video);
+  const test::ToolRun run = Join({Part(3), Part(1), Part(2)}, video);
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.out.find("joined 3 parts into " + video.string() + ": 45 frames"), std::string::npos) << run.out;
   const test::RecordedMedia media = test::ReadRecordedMedia(video.string());
@@ -120,13 +102,13 @@ TEST_F(PartJoinTest, WhatMakesNoRecordingIsRefusedNamingThePart) {
        "is no part of a recording made in chunks"},
       {"a missing file", {Part(1), folder_ / "absent.mkv"}, folder_ / "absent.mkv", "cannot be read"},
   };
-  ASSERT_EQ(Capture({"--video", (folder_ / "whole.mp4").string(), "--fps", "30", "--size", "96x96", "--until", "0.5"})
+  ASSERT_EQ(test::RunCapture({"--video", (folder_ / "whole.mp4").string(), "--fps", "30", "--size", "96x96", "--until", "0.5"})
                 .exitCode,
             0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const fs::path video = folder_ / "refused.mp4";
-    const CaptureRun run = Join(c.parts, video);
+    const test::ToolRun run = Join(c.parts, video);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("lumivane-capture: " + c.named.string() + ": " + c.message), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(video));

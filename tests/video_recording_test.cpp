@@ -20,6 +20,7 @@ extern "C" {
 #include "sound/DecodedSound.h"
 #include "support/ChildProcess.h"
 #include "support/RecordedMedia.h"
+#include "support/ToolRun.h"
 
 namespace lumivane {
 namespace {
@@ -32,29 +33,11 @@ constexpr int kAudioBlock = 1024;  // samples in one AAC frame
 constexpr int kSide = 200;         // the recordings' picture size
 const double kPictureTimes[] = {0.5, 1.5};
 
-std::string CaptureTool() { return std::string(LUMIVANE_BINARY_DIR) + "/tools/lumivane-capture"; }
-
 fs::path Scratch(const std::string& name) {
   const fs::path folder = fs::path(LUMIVANE_BINARY_DIR) / "video_recording_test" / name;
   fs::remove_all(folder);
   fs::create_directories(folder);
   return folder;
-}
-
-struct CaptureRun {
-  std::optional<int> exitCode;
-  std::string out, err;
-};
-
-CaptureRun Capture(const std::vector<std::string>& arguments) {
-  std::vector<std::string> command = {CaptureTool()};
-  command.insert(command.end(), arguments.begin(), arguments.end());
-  test::ChildProcess capture(command, {LUMIVANE_BINARY_DIR, {}});
-  CaptureRun run;
-  run.exitCode = capture.WaitForExit(std::chrono::seconds(600));
-  run.out = capture.out();
-  run.err = capture.err();
-  return run;
 }
 
 std::vector<float> ReadWave(const fs::path& path, int& sampleRate, int& channels) {
@@ -171,7 +154,7 @@ std::string PictureName(double time) {
 
 struct Recordings {
   fs::path folder;
-  CaptureRun mp4, webm;
+  test::ToolRun mp4, webm;
 };
 
 void ExpectFramesRateAndCodecs(const Recordings& recordings) {
@@ -257,9 +240,9 @@ TEST(VideoRecordingTest, TwoRecordingsAroundTheStartCue) {
   const std::string size = std::to_string(kSide) + "x" + std::to_string(kSide);
   const fs::path& folder = recordings.folder;
   recordings.mp4 =
-      Capture({"--video", (folder / "thirty.mp4").string(), "--wav", (folder / "thirty.wav").string(), "--fps", "30",
+      test::RunCapture({"--video", (folder / "thirty.mp4").string(), "--wav", (folder / "thirty.wav").string(), "--fps", "30",
                "--size", size, "--quality", "12", "--until", "2", "--at", "0.5,1.5", "--out", folder.string()});
-  recordings.webm = Capture({"--video", (folder / "later.webm").string(), "--wav", (folder / "later.wav").string(),
+  recordings.webm = test::RunCapture({"--video", (folder / "later.webm").string(), "--wav", (folder / "later.wav").string(),
                              "--fps", "24", "--size", size, "--from", "0.5", "--until", "2"});
   ASSERT_EQ(recordings.mp4.exitCode, 0) << recordings.mp4.err;
   ASSERT_EQ(recordings.webm.exitCode, 0) << recordings.webm.err;
@@ -289,7 +272,7 @@ TEST(VideoRecordingErrorsTest, ClearErrorsAndNoFileLeft) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.option + " " + c.file);
-    const CaptureRun run = Capture({c.option, c.file, "--until", "1"});
+    const test::ToolRun run = test::RunCapture({c.option, c.file, "--until", "1"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("lumivane-capture: " + c.file + ": "), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
@@ -305,7 +288,7 @@ TEST(VideoRecordingErrorsTest, KilledRunLeavesNothingUnderTheFinalName) {
   const fs::path file = Scratch("killed") / "demo.mp4";
   {
     test::ChildProcess capture(
-        {CaptureTool(), "--video", file.string(), "--size", "64x64", "--until", "30", "--jobs", "1"},
+        {test::CaptureTool(), "--video", file.string(), "--size", "64x64", "--until", "30", "--jobs", "1"},
         {LUMIVANE_BINARY_DIR, {}});
     ASSERT_TRUE(capture.WaitForLines({"recording " + file.string()}, std::chrono::seconds(120))) << capture.err();
     EXPECT_TRUE(fs::exists(file.string() + ".part"));
