@@ -14,6 +14,7 @@
 #include "app/frame/PostEffects.h"
 #include "app/frame/PreviousFrame.h"
 #include "app/frame/SceneAnimation.h"
+#include "app/frame/ShadowMapAreas.h"
 #include "app/setup/SceneObjects.h"
 #include "app/state/DemoState.h"
 #include "app/frame/Smoke.h"
@@ -21,13 +22,10 @@
 #include "core/CutilTimer.h"
 #include "scene/Geometry.h"
 #include "scene/RendererOpenGL.h"
-#include "app/frame/ShadowMapAreas.h"
 
 namespace lumivane {
 
 namespace {
-
-constexpr float kSceneTwoStart = 30.0f;
 
 unsigned int frameTimer = 0;  // started every frame, never read
 bool frameRateTitle = true;

@@ -14,9 +14,6 @@ namespace lumivane {
 
 namespace {
 
-constexpr float kSceneTwoStart = 30.0f;
-constexpr float kFiguresStart = 45.0f;
-
 // Which job's finish precedes which pass, in the order the frame finishes them.
 struct FrameJob {
   const char* profileRow;

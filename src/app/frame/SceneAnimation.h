@@ -13,6 +13,11 @@ struct FbxCameraLink;
 
 // What moves in the scenes between two frames.
 
+// Scene time T (seconds) at which scene 2 takes over from scene 1, and at which its figures
+// start to move and its see-through room to be sorted.
+inline constexpr float kSceneTwoStart = 30.0f;
+inline constexpr float kFiguresStart = 45.0f;
+
 // The camera follows "camera1" of its scene file at `seconds` of the file's last animation stack.
 void FollowFileCamera(Camera& camera, FbxCameraLink& link, float seconds);
 // The skinned figures' bone palettes at scene time T, computed on a thread of their own until
