@@ -2,7 +2,6 @@
 
 #include <GLFW/glfw3.h>
 #include <imgui.h>
-#include <imgui_impl_glfw.h>
 #include <imgui_impl_opengl3.h>
 
 #include "app/frame/ParticleEffect.h"
@@ -11,20 +10,13 @@
 #include "app/profiling/PassProfiler.h"
 #include "core/Console.h"
 #include "player/FramePictures.h"
+#include "player/OverlayInput.h"
 
 namespace lumivane {
 
 namespace {
 
 constexpr int kWindowSize = 800;
-
-// Where the window's own events last put the pointer. GLFW asks the server where the pointer is,
-// which events sent to the window (as its tests send them) do not move.
-ImVec2 pointerFromEvents(-FLT_MAX, -FLT_MAX);
-
-void OnCursorMoved(GLFWwindow*, double x, double y) {
-  pointerFromEvents = ImVec2(static_cast<float>(x), static_cast<float>(y));
-}
 
 void PlaceNextWindow(float x, float y, float width, float height) {
   ImGui::SetNextWindowPos(ImVec2(x, y), ImGuiCond_Always);
@@ -76,13 +68,11 @@ void AddLaterRequests(OverlayRequests& pending, const OverlayRequests& later) {
   pending.savePictures = pending.savePictures || later.savePictures;
 }
 
-PlayerOverlay::PlayerOverlay(GLFWwindow* window) : window_(window), targets_(RenderTargets()) {
-  glfwSetCursorPosCallback(window, OnCursorMoved);
+PlayerOverlay::PlayerOverlay(GLFWwindow* window) : input_(window, kWindowSize), targets_(RenderTargets()) {
   IMGUI_CHECKVERSION();
   ImGui::CreateContext();
   ImGui::GetIO().IniFilename = nullptr;  // the layout is fixed; nothing to remember
   ImGui::StyleColorsDark();
-  ImGui_ImplGlfw_InitForOpenGL(window, true);
   ImGui_ImplOpenGL3_Init("#version 330 core");
   glGenTextures(1, &keptColour_);
   glBindTexture(GL_TEXTURE_2D, keptColour_);
@@ -100,7 +90,6 @@ PlayerOverlay::~PlayerOverlay() {
   glDeleteFramebuffers(1, &keptFramebuffer_);
   glDeleteTextures(1, &keptColour_);
   ImGui_ImplOpenGL3_Shutdown();
-  ImGui_ImplGlfw_Shutdown();
   ImGui::DestroyContext();
 }
 
@@ -131,8 +120,7 @@ void PlayerOverlay::RestoreKeptFrame() const {
 OverlayRequests PlayerOverlay::Draw(const PlayerView& view) {
   OverlayRequests requests;
   ImGui_ImplOpenGL3_NewFrame();
-  ImGui_ImplGlfw_NewFrame();
-  ImGui::GetIO().MousePos = pointerFromEvents;
+  input_.BeginFrame();
   ImGui::NewFrame();
   if (shown_) {
     if (chosen_) view_->Update(targets_[*chosen_], alphaAlone_);

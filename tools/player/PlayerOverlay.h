@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "player/FrameCosts.h"
+#include "player/OverlayInput.h"
 #include "player/RenderTargetList.h"
 #include "player/TargetView.h"
 #include "player/TimelineBar.h"
@@ -67,7 +68,7 @@ class PlayerOverlay {
   void DrawTargetPanel();
   void RestoreKeptFrame() const;
 
-  GLFWwindow* window_;
+  OverlayInput input_;
   bool shown_ = true;
   GLuint keptFramebuffer_ = 0, keptColour_ = 0;
   FrameCosts costs_;
