@@ -17,7 +17,10 @@
 #include "particles/ParticleSprites.h"
 #include "particles/ParticleSystemCuda.h"
 #include "particles/PolygonSorter.h"
+#include "particles/SparkSplat.h"
 #include "scene/Camera.h"
+#include "scene/Light.h"
+#include "scene/Material.h"
 #include "scene/RenderPass.h"
 #include "scene/RendererOpenGL.h"
 #include "scene/SceneNode.h"
@@ -96,7 +99,7 @@ void BM_ParticleSortByDepth(benchmark::State& state) {
 }
 BENCHMARK(BM_ParticleSortByDepth)->Unit(benchmark::kMicrosecond);
 
-// The sparks' sprites for one view: their buffers mapped, built over the helper team, unmapped.
+// The sparks' sprites for one view, built over the helper team.
 void BM_ParticleSprites(benchmark::State& state) {
   if (!SharedComputeContext()) return state.SkipWithError("no GL context");
   const auto system = RunningParticleSystem();
@@ -105,7 +108,6 @@ void BM_ParticleSprites(benchmark::State& state) {
   system->Update();
   system->SortByDepth();
   ParticleSprites sprites(system->particleCount);
-  VertexGeometry geometry(std::vector<Vec4>(1), {}, {}, {}, {}, {});
   Camera camera;
   camera.setPerspective(45, 1, 0.1f, 100);
   camera.setLookAt({0, 1, 8}, ParticleEmitterBase(), {0, 1, 0});
@@ -116,21 +118,16 @@ void BM_ParticleSprites(benchmark::State& state) {
     sprites.Begin(camera.view, camera.projection);
     sprites.Build(system->positions->devicePtr[system->positions->current],
                 system->velocities->devicePtr[system->velocities->current], system->drawIndices->devicePtr[0]);
-    sprites.End(geometry);
   }
   system->EndStep();
-  geometry.positionBuffer = 0;
-  geometry.texCoordBuffers[0] = 0;
   state.SetItemsProcessed(state.iterations() * system->particleCount);
 }
 BENCHMARK(BM_ParticleSprites)->Unit(benchmark::kMicrosecond);
 
-// The particle pass's work on the thread that issues it (llvmpipe's vertex work, clipping and
-// binning; the rasterizing is waited for outside the timing), 800 x 800 as in the demo: 0 draws
-// the points through the geometry program the sprites replaced (a test fixture), 1 the sprites.
-void BM_ParticlePassIssue(benchmark::State& state) {
+// The sparks drawn over the helper team, 800 x 800 as in the demo, 100 frames into the burst,
+// over a scene depth that hides none of them.
+void BM_SparkSplat(benchmark::State& state) {
   if (!SharedComputeContext()) return state.SkipWithError("no GL context");
-  const bool builtSprites = state.range(0) == 1;
   const auto system = RunningParticleSystem();
   SilentStdout silent;
   Camera camera;
@@ -139,58 +136,23 @@ void BM_ParticlePassIssue(benchmark::State& state) {
   camera.setLookAt(ParticleEmitterBase() + Vec3(1, 1, 8), ParticleEmitterBase(), {0, 1, 0});
   for (int frame = 0; frame < 100; ++frame) system->Advance(90 + frame * 0.02f, 0.02f, camera);
   system->SortByDepth();
-  const ProgramInterface& interface = ProgramInterfaceOf("particle");
-  Shader program(builtSprites ? "../shader/particle" : std::string(LUMIVANE_TEST_DATA) + "/particles/points_grown_to_quads");
-  program.bindFragmentOutput("out_color");
-  RendererOpenGL renderer;
-  const TransferTexturePtr ramp = MakeParticleAgeRamp();
-  renderer.loadTransferTexture(ramp);
-  const std::uint32_t count = system->particleCount;
-  const std::uint32_t vertices = builtSprites ? count * ParticleSprites::kCornersPerSprite : count;
-  VertexGeometry geometry(std::vector<Vec4>(vertices), {}, {}, {}, {},
-                          builtSprites ? SpriteCornerIndices(count) : std::vector<std::uint32_t>(count));
-  geometry.setShader(&program, 0);
-  geometry.textures[0] = ramp;
-  ParticleSprites sprites(count);
+  ParticleSprites sprites(system->particleCount);
   system->positions->Map();
   system->velocities->Map();
   system->drawIndices->Map();
-  if (builtSprites) {
-    geometry.resolveAttributes(0, interface.attributes);
-    geometry.resolveUniforms(0, interface.uniforms);
-    sprites.Begin(camera.view, camera.projection);
-    sprites.Build(system->positions->devicePtr[system->positions->current],
+  sprites.Begin(camera.view, camera.projection);
+  sprites.Build(system->positions->devicePtr[system->positions->current],
                 system->velocities->devicePtr[system->velocities->current], system->drawIndices->devicePtr[0]);
-    sprites.End(geometry);
-    system->EndStep();
-  } else {
-    geometry.drawMode = Geometry::kPoints;
-    geometry.resolveAttributes(0, {{"in_position", kAttributePosition}, {"in_velocity", kAttributeTexCoord}});
-    NameMap uniforms = interface.uniforms;
-    uniforms.insert({{"model_matrix", kUniformModel}, {"view_matrix", kUniformView},
-                     {"projection_matrix", kUniformProjection}});
-    geometry.resolveUniforms(0, uniforms);
-    system->FinishStep(geometry);
-  }
-  SceneNode root(&geometry);
-  RenderPass pass;
-  pass.root = &root;
-  pass.camera = &camera;
-  pass.setTarget(std::make_shared<FBO>(800, 800, true, GL_RGBA16F, GL_LINEAR, GL_LINEAR, 0, 1));
-  pass.state.clears = false;
-  pass.state.blends = true;
-  pass.state.blendSource = GL_SRC_ALPHA;
-  pass.state.blendDestination = GL_ONE_MINUS_SRC_ALPHA;
-  for (auto _ : state) {
-    renderer.renderPass(&pass);
-    state.PauseTiming();
-    glFinish();
-    state.ResumeTiming();
-  }
-  geometry.positionBuffer = geometry.texCoordBuffers[0] = 0;
-  if (!builtSprites) geometry.indexBuffer = 0;
+  system->EndStep();
+  const SparkLook look = SparkLookOf(DefaultMaterial(), Light(), *MakeParticleAgeRamp());
+  const std::vector<std::uint32_t> farDepth(800 * 800, 0xffffffffu);
+  SparkSplat splat(800, 800);
+  for (auto _ : state)
+    splat.Draw(sprites.clipCorners.data(), sprites.sparkValues.data(), sprites.spriteCount, look, farDepth.data(),
+               {0, 0, 0, 0});
+  state.SetItemsProcessed(state.iterations() * sprites.spriteCount);
 }
-BENCHMARK(BM_ParticlePassIssue)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SparkSplat)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A strip of triangles over random vertices in a room-sized box.
 std::unique_ptr<VertexGeometry> RandomMesh(std::uint32_t triangles) {

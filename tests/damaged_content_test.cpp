@@ -38,7 +38,7 @@ const char* const kContentFiles[] = {
     "Model/living_room2_tv_bezel_diffuse.jpg", "sound/souond.fev",
     "sound/start.ogg",        "sound/menuet_l.ogg",
     "video/Komp 1_1.avi",     "shader/minimal.vert",
-    "shader/particle.vert",   "shader/particle.frag",   "shader/parallax.frag",
+    "shader/parallax.frag",
     "shader/raycasting.frag",
 };
 

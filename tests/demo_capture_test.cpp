@@ -142,7 +142,7 @@ void ExpectProfilesOfEverySegment(const std::vector<fs::path>& files) {
     segments.insert(segmentsOfFile.begin(), segmentsOfFile.end());
   }
   for (const DemoSegment& segment : DemoSegments()) EXPECT_GE(segments.count(segment.name), 1u) << segment.name;
-  for (const char* item : {"dofBlurPass gpu", "motionBlurPass gpu", "particlePass gpu", "particles cpu",
+  for (const char* item : {"dofBlurPass gpu", "motionBlurPass gpu", "sparks cpu", "particles cpu",
                            "fluidRayPass gpu", "smoke cpu", "video cpu", "figures and room sort cpu"})
     EXPECT_EQ(items.count(item), 1u) << item;
 }

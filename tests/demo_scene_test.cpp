@@ -17,6 +17,7 @@
 #include "app/state/FreeLookState.h"
 #include "app/frame/FrameComposition.h"
 #include "app/input/Input.h"
+#include "app/frame/ParticleEffect.h"
 #include "app/frame/PostEffects.h"
 #include "app/setup/SceneObjects.h"
 #include "app/setup/SceneSetup.h"
@@ -97,7 +98,6 @@ TEST_F(DemoSceneTest, SetUpWritesEachGroupInItsOrder) {
       "VIDEO:",
       "______________ PARTICLE CUDA________________",
       "____________ INIT TRANSFER TEXTURE ________________ ",
-      "Create: ../shader/particle",
       "___________________ DEPTH OF FIELD ___________________ ",
       "Create: ../shader/depthoffield_blur",
       "Shader Compiled",
@@ -129,7 +129,7 @@ TEST_F(DemoSceneTest, EveryPassHasARootACameraAndTheLight) {
   const RenderPass* passes[] = {
       &scene.mainPass1,         &scene.mainPass2,         &scene.transparentPass2,  &scene.figurePass1,
       &scene.shadowPass,        &scene.shadowBlurPass0,   &scene.shadowBlurPass1,   &scene.motionBlurPass,
-      &scene.particlePass,      &scene.dofBlurPass,       &scene.dofCombinePass,
+      &scene.dofBlurPass,       &scene.dofCombinePass,
       &scene.bloomDownPass400,  &scene.bloomDownPass200,  &scene.bloomDownPass100,  &scene.bloomBlurPass800,
       &scene.bloomBlurPass400,  &scene.bloomBlurPass200,  &scene.bloomBlurPass100,  &scene.bloomCombinePass,
       &scene.envCubePass1,      &scene.envCubePass2,      &scene.envConvertPass,    &scene.fluidBackPass,
@@ -262,11 +262,11 @@ TEST_F(DemoSceneTest, ParticleToggleCreatesThenDestroysAndKeepsTheChain) {
   SceneObjects& scene = Scene();
   const auto first = test::CaptureConsole(StartStopParticle);
   EXPECT_EQ(test::Lines(first.out).front(), " StartStopParticle()");
-  ASSERT_NE(scene.particleNode->geometry, nullptr);
+  ASSERT_TRUE(ParticleEffectExists());
   EXPECT_EQ(PostEffects().postEffectMode, kParticleEffect);
 
   test::CaptureConsole(StartStopParticle);
-  EXPECT_EQ(scene.particleNode->geometry, nullptr);
+  EXPECT_FALSE(ParticleEffectExists());
   EXPECT_EQ(PostEffects().postEffectMode, kParticleEffect);
   for (const FBOPtr& target : MainTargets()) EXPECT_EQ(target, scene.fboScene);
 }
@@ -286,7 +286,7 @@ TEST_F(DemoSceneTest, FlagsAt124StopTheParticlesThenClearTheEffect) {
   ClearDemoFlags();
   EXPECT_EQ(test::Lines(output.out).front(), " StartStopParticle()");
   EXPECT_EQ(test::Lines(output.out).back(), "~ParticleSystemCuda(void) 4");
-  EXPECT_EQ(Scene().particleNode->geometry, nullptr);
+  EXPECT_FALSE(ParticleEffectExists());
   EXPECT_EQ(PostEffects().postEffectMode, kNoPostEffect);
   for (const FBOPtr& target : MainTargets()) EXPECT_EQ(target, nullptr);
 }

@@ -47,10 +47,10 @@ TEST(DemoSetupMissingProgramTest, LaterObjectsAndPassesAreStillBuilt) {
   EXPECT_EQ(scene.shadowBlur.shader->program(), 0u);
   ASSERT_NE(scene.shadowBlurPass0.root, nullptr);
   EXPECT_EQ(scene.shadowBlurPass0.firstTarget(), scene.fboShadow);
-  for (const Program* program : {&scene.skeletonMotion, &scene.parallax, &scene.motionBlur, &scene.particle,
+  for (const Program* program : {&scene.skeletonMotion, &scene.parallax, &scene.motionBlur,
                                  &scene.bloomCombine, &scene.envNormal, &scene.rayCasting})
     EXPECT_NE(program->shader->program(), 0u) << program->shader->name();
-  for (const RenderPass* pass : {&scene.mainPass2, &scene.shadowPass, &scene.motionBlurPass, &scene.particlePass,
+  for (const RenderPass* pass : {&scene.mainPass2, &scene.shadowPass, &scene.motionBlurPass,
                                  &scene.dofCombinePass, &scene.bloomCombinePass, &scene.envConvertPass,
                                  &scene.transparentPass2, &scene.fluidRayPass, &scene.mainPass1}) {
     EXPECT_NE(pass->root, nullptr);

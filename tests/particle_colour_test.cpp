@@ -2,25 +2,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <numeric>
 #include <string>
 #include <vector>
 
 #include "app/setup/EffectLooks.h"
-#include "app/setup/ProgramInterfaces.h"
-#include "core/FBO.h"
-#include "core/Shader.h"
 #include "particles/ParticleSprites.h"
 #include "particles/ParticleSystemCuda.h"
+#include "particles/SparkSplat.h"
 #include "scene/Camera.h"
 #include "scene/Light.h"
-#include "scene/RenderPass.h"
-#include "scene/RendererOpenGL.h"
-#include "scene/SceneNode.h"
-#include "scene/VertexGeometry.h"
-#include "support/ConsoleCapture.h"
-#include "support/GlReadback.h"
+#include "scene/Material.h"
 #include "support/SharedBuffers.h"
 
 namespace lumivane {
@@ -51,47 +45,23 @@ const Spark kSparks[] = {
 };
 constexpr std::uint32_t kCount = std::size(kSparks);
 
-// The particle program with the demo's interface and age ramp, drawing the sparks above from a
-// camera in front of the emitter's base; the sparks stand between the two, far enough from
-// the base that even the oldest burst spark moves faster than the program's slowest speed.
+// The sparks above drawn as the demo draws them, with its age ramp and material, from a camera in
+// front of the emitter's base; the sparks stand between the two, far enough from the base that
+// even the oldest burst spark moves faster than the slowest speed the sprites allow for.
 class ParticleColourTest : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(test::RequireSharedComputeContext());
-    const ProgramInterface& interface = ProgramInterfaceOf("particle");
-    test::CaptureConsole([&] {
-      program = std::make_unique<Shader>("../shader/" + interface.baseName);
-      program->bindFragmentOutput("out_color");
-    });
-    ASSERT_NE(program->program(), 0u);
-
-    geometry = std::make_unique<VertexGeometry>(std::vector<Vec4>(kCount * ParticleSprites::kCornersPerSprite),
-                                                std::vector<Vec3>(), std::vector<Vec2>(), std::vector<Vec4>(),
-                                                std::vector<Vec4>(), SpriteCornerIndices(kCount));
-    geometry->setShader(program.get(), 0);
-    geometry->resolveAttributes(0, interface.attributes);
-    geometry->resolveUniforms(0, interface.uniforms);
-    const TransferTexturePtr ramp = MakeParticleAgeRamp();
-    renderer.loadTransferTexture(ramp);
-    geometry->textures[0] = ramp;
-
     light.ambient = {0.2f, 0.2f, 0.2f, 1};
     camera.setViewport(kSize, kSize);
     camera.setPerspective(45, 1, 0.1f, 10);
     camera.setLookAt(ParticleEmitterBase() + Vec3(0, 0, 5), ParticleEmitterBase(), {0, 1, 0});
-    InstallSparks();
-    root = std::make_unique<SceneNode>(geometry.get());
-  }
-
-  void TearDown() override {
-    geometry->positionBuffer = 0;
-    geometry->texCoordBuffers[0] = 0;
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    BuildSparks();
   }
 
   // Positions carry the age in w, velocities the lifetime, as the particle system's buffers do;
   // their sprites are built for the camera's view.
-  void InstallSparks() {
+  void BuildSparks() {
     std::vector<float4> positions, velocities;
     for (const Spark& spark : kSparks) {
       const Vec3 at = ParticleEmitterBase() + spark.offset;
@@ -105,40 +75,32 @@ class ParticleColourTest : public testing::Test {
     sprites = std::make_unique<ParticleSprites>(kCount);
     sprites->Begin(camera.view, camera.projection);
     sprites->Build(positions.data(), velocities.data(), drawOrder.data());
-    sprites->End(*geometry);
   }
 
-  std::vector<Vec4> Draw() {
-    target = std::make_shared<FBO>(kSize, kSize, false, GL_RGBA32F, GL_NEAREST, GL_NEAREST, 0, 1);
-    RenderPass pass;
-    pass.root = root.get();
-    pass.camera = &camera;
-    pass.light = &light;
-    pass.setTarget(target);
-    renderer.setClearColour(0, 0, 0, 0);
-    renderer.renderPass(&pass);
-    return test::ReadTexture2D(target->firstName);
+  // RGBA8, rows from the bottom; nothing in front of the sparks.
+  std::vector<std::uint8_t> Draw() {
+    SparkSplat splat(kSize, kSize);
+    const std::vector<std::uint32_t> farDepth(kSize * kSize, 0xffffffffu);
+    splat.Draw(sprites->clipCorners.data(), sprites->sparkValues.data(), kCount,
+               SparkLookOf(DefaultMaterial(), light, *MakeParticleAgeRamp()), farDepth.data(), {0, 0, 0, 0});
+    return splat.Pixels();
   }
 
-  Vec4 PixelAt(const std::vector<Vec4>& frame, const Vec3& world) const {
+  Vec4 PixelAt(const std::vector<std::uint8_t>& frame, const Vec3& world) const {
     const Vec4 clip = camera.projection * camera.view * Vec4(world.x, world.y, world.z, 1);
     const int x = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * kSize);
     const int y = static_cast<int>((clip.y / clip.w * 0.5f + 0.5f) * kSize);
-    return frame[y * kSize + x];
+    const std::uint8_t* texel = frame.data() + (static_cast<size_t>(y) * kSize + x) * 4;
+    return Vec4(texel[0], texel[1], texel[2], texel[3]) * (1.0f / 255);
   }
 
-  std::unique_ptr<Shader> program;
-  std::unique_ptr<VertexGeometry> geometry;
-  std::unique_ptr<SceneNode> root;
   std::unique_ptr<ParticleSprites> sprites;
-  RendererOpenGL renderer;
   Camera camera;
   Light light;
-  FBOPtr target;
 };
 
 TEST_F(ParticleColourTest, SparksShowTheAgeRampsColour) {
-  const std::vector<Vec4> frame = Draw();
+  const std::vector<std::uint8_t> frame = Draw();
   for (const Spark& spark : kSparks) {
     SCOPED_TRACE(spark.what);
     const Vec4 pixel = PixelAt(frame, ParticleEmitterBase() + spark.offset);

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "app/setup/EffectLooks.h"
-#include "app/setup/ProgramInterfaces.h"
 #include "core/FBO.h"
 #include "core/Shader.h"
 #include "particles/ParticleSprites.h"
@@ -24,6 +23,7 @@
 #include "support/ConsoleCapture.h"
 #include "support/GlReadback.h"
 #include "support/SharedBuffers.h"
+#include "support/SparkReference.h"
 
 namespace lumivane {
 namespace {
@@ -39,13 +39,10 @@ struct BuiltSprites {
 
 BuiltSprites Build(ParticleSprites& sprites, const Mat4& modelView, const Mat4& projection,
                  const std::vector<float4>& positions, const std::vector<float4>& velocities,
-                 const std::vector<unsigned int>& order, VertexGeometry& geometry) {
+                 const std::vector<unsigned int>& order) {
   sprites.Begin(modelView, projection);
   sprites.Build(positions.data(), velocities.data(), order.data());
-  sprites.End(geometry);
-  const std::size_t corners = std::size_t{sprites.spriteCount} * kCorners;
-  return {test::ReadGlBuffer<float4>(geometry.positionBuffer, corners),
-          test::ReadGlBuffer<float4>(geometry.texCoordBuffers.at(0), corners)};
+  return {sprites.clipCorners, sprites.sparkValues};
 }
 
 std::unique_ptr<VertexGeometry> SpriteGeometry(std::uint32_t sprites) {
@@ -94,10 +91,9 @@ class ParticleSpriteShapeTest : public testing::TestWithParam<SparkShape> {
 TEST_P(ParticleSpriteShapeTest, CornersAroundTheCentreWithTheSparksValues) {
   const SparkShape& shape = GetParam();
   ParticleSprites sprites(1);
-  std::unique_ptr<VertexGeometry> geometry = SpriteGeometry(1);
   const float4 p = make_float4(shape.position.x, shape.position.y, shape.position.z, shape.position.w);
   const float4 v = make_float4(shape.velocity.x, shape.velocity.y, shape.velocity.z, shape.velocity.w);
-  const BuiltSprites built = Build(sprites, Mat4(), Mat4(), {p}, {v}, {0}, *geometry);
+  const BuiltSprites built = Build(sprites, Mat4(), Mat4(), {p}, {v}, {0});
 
   const float offsets[kCorners][2] = {{-1, -1}, {3, -1}, {-1, 3}};
   for (std::uint32_t k = 0; k < kCorners; ++k) {
@@ -113,7 +109,6 @@ TEST_P(ParticleSpriteShapeTest, CornersAroundTheCentreWithTheSparksValues) {
     EXPECT_NEAR(values.z, shape.thinning, 1e-4f) << "seconds since the burst";
     EXPECT_EQ(values.w, static_cast<float>(k)) << "the corner's number";
   }
-  Detach(*geometry);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sparks, ParticleSpriteShapeTest, testing::ValuesIn(kShapes),
@@ -124,10 +119,9 @@ INSTANTIATE_TEST_SUITE_P(Sparks, ParticleSpriteShapeTest, testing::ValuesIn(kSha
 TEST(ParticleSpriteOrderTest, SpritesComeInDrawOrder) {
   ASSERT_TRUE(test::RequireSharedComputeContext());
   ParticleSprites sprites(3);
-  std::unique_ptr<VertexGeometry> geometry = SpriteGeometry(3);
   const std::vector<float4> positions = {make_float4(1, 0, 0, 1), make_float4(2, 0, 0, 1), make_float4(3, 0, 0, 1)};
   const std::vector<float4> velocities(3, make_float4(0, 0, 0, 1));
-  const BuiltSprites built = Build(sprites, Mat4(), Mat4(), positions, velocities, {2, 0, 1}, *geometry);
+  const BuiltSprites built = Build(sprites, Mat4(), Mat4(), positions, velocities, {2, 0, 1});
   const float centres[] = {3, 1, 2};
   for (int sprite = 0; sprite < 3; ++sprite) {
     // Corner 0 lies at the quad's corner (-1, -1), corner 1 three of the quad's half widths right.
@@ -135,20 +129,17 @@ TEST(ParticleSpriteOrderTest, SpritesComeInDrawOrder) {
     const float4& second = built.clip[sprite * kCorners + 1];
     EXPECT_FLOAT_EQ((3 * first.x + second.x) / 4, centres[sprite]) << "sprite " << sprite;
   }
-  Detach(*geometry);
 }
 
-// The demo's sparks drawn twice from one state of the particle system, as the particle pass
-// draws them (blended over a clear target): as points grown into quads by the geometry program
+// The demo's sparks drawn twice from one state of the particle system, blended over a clear
+// target with the sparks' reference program: as points grown into quads by the geometry program
 // the sprites replace (a test fixture), and as the sprites the particle step builds.
 class ParticleSpriteFramesTest : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(test::RequireSharedComputeContext());
-    const ProgramInterface& interface = ProgramInterfaceOf("particle");
+    spriteProgram = test::SparkReferenceProgram();
     test::CaptureConsole([&] {
-      spriteProgram = std::make_unique<Shader>("../shader/" + interface.baseName);
-      spriteProgram->bindFragmentOutput("out_color");
       pointProgram = std::make_unique<Shader>(std::string(LUMIVANE_TEST_DATA) + "/particles/points_grown_to_quads");
       pointProgram->bindFragmentOutput("out_color");
     });
@@ -158,9 +149,7 @@ class ParticleSpriteFramesTest : public testing::Test {
     renderer.loadTransferTexture(ramp);
 
     spriteGeometry = SpriteGeometry(kCount);
-    spriteGeometry->setShader(spriteProgram.get(), 0);
-    spriteGeometry->resolveAttributes(0, interface.attributes);
-    spriteGeometry->resolveUniforms(0, interface.uniforms);
+    test::UseSparkReferenceProgram(*spriteGeometry, *spriteProgram);
     spriteGeometry->textures[0] = ramp;
 
     pointGeometry = std::make_unique<VertexGeometry>(
@@ -169,7 +158,7 @@ class ParticleSpriteFramesTest : public testing::Test {
     pointGeometry->drawMode = Geometry::kPoints;
     pointGeometry->setShader(pointProgram.get(), 0);
     pointGeometry->resolveAttributes(0, {{"in_position", kAttributePosition}, {"in_velocity", kAttributeTexCoord}});
-    NameMap uniforms = interface.uniforms;
+    NameMap uniforms = test::SparkReferenceUniforms();
     uniforms.insert({{"model_matrix", kUniformModel}, {"view_matrix", kUniformView},
                      {"projection_matrix", kUniformProjection}});
     pointGeometry->resolveUniforms(0, uniforms);
@@ -183,7 +172,7 @@ class ParticleSpriteFramesTest : public testing::Test {
 
   void TearDown() override {
     if (pointGeometry) Detach(*pointGeometry);
-    if (spriteGeometry) Detach(*spriteGeometry);
+    spriteBuffers.reset();
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   }
 
@@ -202,7 +191,8 @@ class ParticleSpriteFramesTest : public testing::Test {
     Build(*sprites, camera.view, camera.projection,
           test::ReadGlBuffer<float4>(pointGeometry->positionBuffer, kCount),
           test::ReadGlBuffer<float4>(pointGeometry->texCoordBuffers.at(0), kCount),
-          test::ReadGlBuffer<unsigned int>(pointGeometry->indexBuffer, kCount), *spriteGeometry);
+          test::ReadGlBuffer<unsigned int>(pointGeometry->indexBuffer, kCount));
+    spriteBuffers = std::make_unique<test::SpriteBuffers>(*sprites, *spriteGeometry);
   }
 
   std::vector<Vec4> Draw(VertexGeometry& geometry) {
@@ -226,6 +216,7 @@ class ParticleSpriteFramesTest : public testing::Test {
   std::unique_ptr<VertexGeometry> spriteGeometry, pointGeometry;
   std::unique_ptr<ParticleSystemCuda> system;
   std::unique_ptr<ParticleSprites> sprites;
+  std::unique_ptr<test::SpriteBuffers> spriteBuffers;
   TransferTexturePtr ramp;
   RendererOpenGL renderer;
   Camera camera;

@@ -36,7 +36,6 @@ GLenum SamplerTypeOf(const std::string& program, const std::string& sampler) {
       {{"environment", "tex_environment"}, GL_SAMPLER_CUBE},
       {{"debug_shading", "tex_environment"}, GL_SAMPLER_CUBE},
       {{"env_normal", "tex0"}, GL_SAMPLER_CUBE},
-      {{"particle", "tex"}, GL_SAMPLER_1D},
       {{"raycasting", "volume"}, GL_SAMPLER_3D}};
   auto found = special.find({program, sampler});
   return found == special.end() ? GL_SAMPLER_2D : found->second;

@@ -5,7 +5,6 @@
 #include <numeric>
 
 #include "compute/HelperTeam.h"
-#include "scene/VertexGeometry.h"
 
 namespace lumivane {
 
@@ -67,23 +66,19 @@ void BuildSprite(const Mat4& modelView, const Mat4& projection, const float4& p,
 
 }  // namespace
 
-ParticleSprites::ParticleSprites(std::uint32_t spriteCount_) : spriteCount(spriteCount_) {
-  clipCorners = std::make_unique<CudaArray<float4>>();
-  sparkValues = std::make_unique<CudaArray<float4>>();
-  clipCorners->Init(spriteCount * kCornersPerSprite, false, true);
-  sparkValues->Init(spriteCount * kCornersPerSprite, false, true);
-}
+ParticleSprites::ParticleSprites(std::uint32_t spriteCount_)
+    : spriteCount(spriteCount_),
+      clipCorners(std::size_t{spriteCount_} * kCornersPerSprite),
+      sparkValues(std::size_t{spriteCount_} * kCornersPerSprite) {}
 
 void ParticleSprites::Begin(const Mat4& modelView, const Mat4& projection) {
   modelView_ = modelView;
   projection_ = projection;
-  clipCorners->Map();
-  sparkValues->Map();
 }
 
 void ParticleSprites::Build(const float4* positions, const float4* velocities, const unsigned int* drawOrder) {
-  float4* clip = clipCorners->devicePtr[0];
-  float4* values = sparkValues->devicePtr[0];
+  float4* clip = clipCorners.data();
+  float4* values = sparkValues.data();
   const std::uint32_t chunks = (spriteCount + kSpritesPerChunk - 1) / kSpritesPerChunk;
   HelperTeam::Shared().Share(chunks, [&](std::uint32_t chunk) {
     const std::uint32_t end = std::min(spriteCount, (chunk + 1) * kSpritesPerChunk);
@@ -93,13 +88,6 @@ void ParticleSprites::Build(const float4* positions, const float4* velocities, c
       BuildSprite(modelView_, projection_, positions[particle], velocities[particle], clip + first, values + first);
     }
   });
-}
-
-void ParticleSprites::End(VertexGeometry& geometry) {
-  clipCorners->Unmap();
-  sparkValues->Unmap();
-  geometry.positionBuffer = clipCorners->bufferId[0];
-  geometry.texCoordBuffers[0] = sparkValues->bufferId[0];
 }
 
 std::vector<std::uint32_t> SpriteCornerIndices(std::uint32_t spriteCount) {

@@ -16,6 +16,14 @@ struct Material {
   float shininess = 1;
 };
 
+// What a geometry without a material of its own is drawn with: a neutral grey surface without
+// emission.
+inline const Material& DefaultMaterial() {
+  static const Material material{{0, 0, 0, 1}, {0.1f, 0.1f, 0.1f, 1}, {0.9f, 0.9f, 0.9f, 1},
+                                 {0.9f, 0.9f, 0.9f, 1}, 1};
+  return material;
+}
+
 // Shared: a model file's material may be used by several geometries.
 using MaterialPtr = std::shared_ptr<Material>;
 

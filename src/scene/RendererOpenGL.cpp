@@ -27,13 +27,6 @@ namespace {
 // Shown instead of an image that was never loaded, so the mistake is visible on screen.
 constexpr unsigned char kMissingImagePixel[4] = {255, 0, 255, 255};
 
-// Material values for a geometry without a material: a neutral grey surface without emission.
-const Material& DefaultMaterial() {
-  static const Material material{{0, 0, 0, 1}, {0.1f, 0.1f, 0.1f, 1}, {0.9f, 0.9f, 0.9f, 1},
-                                 {0.9f, 0.9f, 0.9f, 1}, 1};
-  return material;
-}
-
 bool HoldsItsPixels(const Image& image) {
   return image.width > 0 && image.height > 0 &&
          image.pixels.size() >= static_cast<size_t>(image.width) * image.height * 4;

@@ -145,7 +145,10 @@ void DrawSceneOne(float sceneTime) {
   DrawPass(scene.mainPass1);
   SortGlassFigure();
   DrawPass(scene.figurePass1);
-  if (ParticleEffectExists()) DrawPass(scene.particlePass);
+  if (ParticleEffectExists()) {
+    StartDrawingSparks();
+    FinishDrawingSparks();
+  }
 }
 
 void DrawSceneTwo() {
@@ -157,10 +160,12 @@ void DrawSceneTwo() {
   renderer.clearDepth();
   DrawShadowMap();
   DrawPass(scene.mainPass2);
-  // The sparks need only the scene's depth, which the see-through room leaves as it is: drawn
-  // before the room, they are rasterized while the room is binned.
-  if (ParticleEffectExists()) DrawPass(scene.particlePass);
+  // The sparks need only the scene's depth, which the see-through room leaves as it is: they are
+  // drawn while the room is issued.
+  const bool sparks = ParticleEffectExists();
+  if (sparks) StartDrawingSparks();
   DrawPass(scene.transparentPass2);
+  if (sparks) FinishDrawingSparks();
 }
 
 void DrawParticleChain() {

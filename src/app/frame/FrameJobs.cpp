@@ -72,11 +72,15 @@ void StartFrameJobs(float sceneTime) {
   }
 }
 
-void DrawPass(RenderPass& pass) {
+void FinishJobsBefore(const RenderPass& pass) {
   SceneObjects& scene = Scene();
   for (size_t job = 0; job < kFrameJobs.size(); ++job)
     if (running[job] && &(scene.*kFrameJobs[job].finishBefore) == &pass) Finish(job);
-  scene.renderer->renderPass(&pass);
+}
+
+void DrawPass(RenderPass& pass) {
+  FinishJobsBefore(pass);
+  Scene().renderer->renderPass(&pass);
 }
 
 void FinishFrameJobs() {

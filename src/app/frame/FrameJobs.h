@@ -14,6 +14,8 @@ struct RenderPass;
 void StartFrameJobs(float sceneTime);
 // Finishes the jobs whose work the pass reads, then draws it. Every pass of a frame goes here.
 void DrawPass(RenderPass& pass);
+// The same for a pass the frame draws without the renderer: the jobs it reads finished first.
+void FinishJobsBefore(const RenderPass& pass);
 // Finishes what no pass asked for.
 void FinishFrameJobs();
 

@@ -1,26 +1,36 @@
 #include "app/frame/ParticleEffect.h"
 
+#include <GL/glew.h>
+
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "app/frame/BackgroundTask.h"
+#include "app/frame/FrameJobs.h"
+#include "app/profiling/PassProfiler.h"
 #include "app/setup/SceneObjects.h"
-#include "app/setup/SetupRecipe.h"
+#include "core/ContentVersions.h"
+#include "core/FBO.h"
 #include "particles/ParticleSprites.h"
 #include "particles/ParticleSystemCuda.h"
+#include "particles/SparkSplat.h"
 #include "scene/Camera.h"
+#include "scene/Material.h"
 #include "scene/RendererOpenGL.h"
-#include "scene/VertexGeometry.h"
 
 namespace lumivane {
 
 struct ParticleEffectState {
-  std::unique_ptr<VertexGeometry> geometry;
   std::unique_ptr<ParticleSystemCuda> system;
   std::unique_ptr<ParticleSprites> sprites;
-  // The step's computing runs here while the frame draws the scene.
+  std::unique_ptr<SparkSplat> sparks;
+  std::vector<std::uint32_t> sceneDepth;
+  // The step's computing, and then the sparks' drawing, run here while the frame draws the scene.
   BackgroundTask thread;
   bool stepBegun = false;
+  bool sparksDrawing = false;
 };
 
 namespace {
@@ -37,35 +47,27 @@ ParticleEffectState& Effect() {
   return *state;
 }
 
-// The sprites' triangles; both streams are replaced by the sprites' buffers before the first draw.
-std::unique_ptr<VertexGeometry> MakeParticleGeometry() {
-  constexpr int kCorners = kParticleCount * ParticleSprites::kCornersPerSprite;
-  return std::make_unique<VertexGeometry>(std::vector<Vec4>(kCorners), std::vector<Vec3>(), std::vector<Vec2>(),
-                                          std::vector<Vec4>(), std::vector<Vec4>(),
-                                          SpriteCornerIndices(kParticleCount));
-}
-
 }  // namespace
 
-bool ParticleEffectExists() { return Effect().geometry != nullptr; }
+bool ParticleEffectExists() { return Effect().system != nullptr; }
 
 void CreateParticleEffect() {
-  SceneObjects& scene = Scene();
   ParticleEffectState& effect = Effect();
-  effect.geometry = MakeParticleGeometry();
-  effect.geometry->textures[0] = scene.transferTexture;
+  const Camera& camera = *Scene().particlePass.camera;
   effect.system = std::make_unique<ParticleSystemCuda>();
   effect.system->InitParticles(ParticleEmitterBase(), kCloudRadius, kLifetime);
   effect.sprites = std::make_unique<ParticleSprites>(kParticleCount);
-  UseProgram(*effect.geometry, 0, scene.particle);
-  scene.particleNode->geometry = effect.geometry.get();
+  effect.sparks = std::make_unique<SparkSplat>(camera.width, camera.height);
+  effect.sceneDepth.resize(static_cast<size_t>(camera.width) * camera.height);
 }
 
 void DestroyParticleEffect() {
-  Scene().particleNode->geometry = nullptr;
-  Effect().geometry.reset();
-  Effect().sprites.reset();
-  Effect().system.reset();
+  ParticleEffectState& effect = Effect();
+  effect.thread.Wait();
+  effect.sparksDrawing = false;
+  effect.sparks.reset();
+  effect.sprites.reset();
+  effect.system.reset();
 }
 
 void BeginParticleStep() {
@@ -80,9 +82,7 @@ void StartParticleStep() {
   ParticleEffectState& effect = Effect();
   if (!effect.stepBegun) return;
   const Camera& camera = Scene().sceneCamera2;
-  // The model matrix the renderer will give the pass.
-  const Mat4 model = effect.geometry->modelAt(Scene().renderer->time);
-  effect.sprites->Begin(camera.view * model, camera.projection);
+  effect.sprites->Begin(camera.view, camera.projection);  // the particles move in world space
   ParticleSystemCuda* system = effect.system.get();
   ParticleSprites* sprites = effect.sprites.get();
   effect.thread.Start([system, sprites] {
@@ -98,7 +98,43 @@ void FinishParticleStep() {
   effect.stepBegun = false;
   effect.thread.Wait();
   effect.system->EndStep();
-  effect.sprites->End(*effect.geometry);
+}
+
+void StartDrawingSparks() {
+  SceneObjects& scene = Scene();
+  const RenderPass& pass = scene.particlePass;
+  FinishJobsBefore(pass);
+  ParticleEffectState& effect = Effect();
+  if (!effect.sparks) return;
+  ProfiledStep step("sparks");
+  const SparkSplat& sparks = *effect.sparks;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, pass.firstTarget()->framebuffer);
+  glReadPixels(0, 0, sparks.Width(), sparks.Height(), GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, effect.sceneDepth.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  std::array<float, 4> clearColour;
+  glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour.data());
+  const SparkLook look = SparkLookOf(DefaultMaterial(), *pass.light, *scene.transferTexture);
+  effect.sparksDrawing = true;
+  effect.thread.Start([&effect, look, clearColour] {
+    const ParticleSprites& sprites = *effect.sprites;
+    effect.sparks->Draw(sprites.clipCorners.data(), sprites.sparkValues.data(), sprites.spriteCount, look,
+                        effect.sceneDepth.data(), clearColour);
+  });
+}
+
+void FinishDrawingSparks() {
+  ParticleEffectState& effect = Effect();
+  if (!effect.sparksDrawing) return;
+  ProfiledStep step("sparks");
+  effect.thread.Wait();
+  effect.sparksDrawing = false;
+  const SparkSplat& sparks = *effect.sparks;
+  const GLuint texture = Scene().particlePass.firstTarget()->firstName;
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, sparks.Width(), sparks.Height(), GL_RGBA, GL_UNSIGNED_BYTE,
+                  sparks.Pixels().data());
+  glBindTexture(GL_TEXTURE_2D, 0);
+  MarkTextureWritten(texture);
 }
 
 void AdvanceParticleEffect() {

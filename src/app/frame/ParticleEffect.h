@@ -6,7 +6,8 @@
 
 namespace lumivane {
 
-// The particle effect: the sparks' sprites in `particleNode` and the particle system feeding them.
+// The particle effect: the particle system and its sparks, which `particlePass` describes (the
+// camera, the bloom's first level over the scene's depth) and the compute runtime's threads draw.
 // Absent at start; only the post-effect switches create and destroy it.
 bool ParticleEffectExists();
 void CreateParticleEffect();
@@ -18,6 +19,12 @@ void DestroyParticleEffect();
 void BeginParticleStep();
 void StartParticleStep();
 void FinishParticleStep();
+// The sparks of this frame's step, once the scene's opaque drawing is issued: the GL thread reads
+// the scene's depth (waiting for that drawing) and the sparks are drawn on the effect's thread
+// while the frame issues what follows; finishing writes them into the pass's target, before
+// anything reads it.
+void StartDrawingSparks();
+void FinishDrawingSparks();
 // The same step without what only a drawing needs (the depth order), for frames not drawn.
 void AdvanceParticleEffect();
 

@@ -26,7 +26,6 @@ std::string PassName(const RenderPass& pass) {
       {&s.shadowBlurPass0, "shadowBlurPass0"},
       {&s.shadowBlurPass1, "shadowBlurPass1"},
       {&s.motionBlurPass, "motionBlurPass"},
-      {&s.particlePass, "particlePass"},
       {&s.dofBlurPass, "dofBlurPass"},
       {&s.dofCombinePass, "dofCombinePass"},
       {&s.bloomDownPass400, "bloomDownPass400"},

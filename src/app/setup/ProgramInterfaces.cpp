@@ -64,7 +64,6 @@ std::vector<ProgramInterface> BuildInterfaces() {
       {"shadow_blur", kPositionOnly, {{"mvp_matrx", 8}, {"tex_size", 16}, {"tex", 17}},
        {{"step_size", kUniformVec2}, {"filter_width", kUniformFloat}}, false},
       {"motionblur", kQuadAttributes, {{"rotation_matrix", 5}, {"colorbg_tex", 17}, {"velocity_tex", 18}}, {}, false},
-      {"particle", {{"in_position", 0}, {"in_spark", 2}}, WithLighting({{"tex", 17}}), {}, false},
       {"depthoffield_blur", {{"in_position", 0}, {"in_texcoord", 2}}, {{"rotation_matrix", 5}, {"tex0", 17}},
        {{"sampleDist", kUniformFloat}}, false},
       {"depthoffield", kQuadAttributes, {{"rotation_matrix", 5}, {"colorbg_tex", 17}, {"blur_tex", 18}},

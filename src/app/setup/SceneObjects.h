@@ -80,7 +80,7 @@ struct SceneObjects {
 
   // Programs (the default program is the entry point's; `defaultProgram` points to it).
   Program defaultProgram, lightmap, lightmapReflected, passTexture, shadow, shadowBlur, skeletonMotion, shadowSkeleton,
-      parallax, transparency, motionBlur, debugShading, environment, particle,
+      parallax, transparency, motionBlur, debugShading, environment,
       depthOfFieldBlur, depthOfField, bloomDownsample, bloomCombine, envNormal, colour, rayCasting,
       smokeComposite;
   // The programs that write velocity without it, for targets without a velocity image.
@@ -118,7 +118,6 @@ struct SceneObjects {
 
   // Scene roots and special nodes.
   SceneNode *rootScene1 = nullptr, *rootScene2 = nullptr, *rootShadowCasters = nullptr, *rootTransparent = nullptr;
-  SceneNode* particleNode = nullptr;
 
   // Transparency sorters and the smoke.
   std::unique_ptr<PolygonSorter> roomSorter, figureSorter;

@@ -1,1 +1,1 @@
-../../../shader/particle.frag
+spark.frag

@@ -1,4 +1,6 @@
 #version 330 core
+// The sparks as the rasterizer drew them before the compute runtime's threads took them over: the
+// reference their drawing is tested against.
 // The particle step builds every spark's sprite: one triangle around the spark's quad, whose
 // corners arrive in clip space, each with its spark's values and its own number.
 in vec4 in_position;

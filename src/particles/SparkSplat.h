@@ -1,0 +1,70 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "compute/VectorTypes.h"
+#include "core/Math.h"
+
+namespace lumivane {
+
+struct Light;
+struct Material;
+class TransferTexture;
+
+// What colours a spark besides its own values: the age ramp as the GL texture holds it (RGBA8,
+// read with linear filtering, clamped), and the scene light through the particles' material.
+struct SparkLook {
+  std::vector<std::array<std::uint8_t, 4>> ramp;
+  Vec3 light;                // light ambient * material ambient + light diffuse * material diffuse
+  Vec3 glint;                // light specular * material specular, at a spark's bright core
+  float shimmerPhase = 0;    // the light position's component sum
+  float coreExponent = 1;    // how fast the core's glint falls off, at least 1
+};
+
+// The look the particles' material, the scene light (its specular exponent shapes the core) and
+// the age ramp give; the ramp's texels as an RGBA8 texture made from them holds them.
+SparkLook SparkLookOf(const Material& material, const Light& light, const TransferTexture& ramp);
+
+// The sparks drawn by the compute runtime's threads instead of by the rasterizer. Each spark is
+// so small (a disc of one or two pixels) that llvmpipe spends far more on setting up and binning
+// its triangle, on the one thread that issues draws, than on its pixels; here the sparks' pixels
+// are written directly, by horizontal bands, one thread a band, every band in draw order.
+//
+// A spark is the triangle ParticleSprites builds: clip-space corners whose corner values run
+// (-1, -1), (3, -1), (-1, 3), of which only the disc of radius 1 is drawn. The picture is the
+// one the particle pass drew: pixel centres sampled, the spark's depth tested (less than) against
+// the scene's 24-bit depth, and blended by the spark's alpha over the target's clear colour in
+// 8 bits a channel, as a GL_RGBA8 target blends.
+class SparkSplat {
+ public:
+  SparkSplat(int width, int height);
+  ~SparkSplat();
+
+  // sceneDepth: the scene's depth as glReadPixels gives it with GL_UNSIGNED_INT, rows from the
+  // bottom. clearColour: RGBA, 0 to 1.
+  void Draw(const float4* clipCorners, const float4* sparkValues, std::uint32_t sparkCount, const SparkLook& look,
+            const std::uint32_t* sceneDepth, const std::array<float, 4>& clearColour);
+
+  // RGBA8, rows from the bottom: what glTexSubImage2D takes.
+  const std::vector<std::uint8_t>& Pixels() const { return pixels_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+
+ private:
+  struct Spark;
+  void PlaceSparks(const float4* clipCorners, const float4* sparkValues, std::uint32_t sparkCount,
+                   const SparkLook& look);
+  void DrawBand(int band, const std::uint32_t* sceneDepth, const std::array<std::uint8_t, 4>& clear);
+
+  int width_, height_;
+  Vec3 glint_;
+  float coreExponent_ = 1;
+  std::vector<std::uint8_t> pixels_;
+  std::vector<Spark> sparks_;
+  // The sparks each band holds, by the chunk of sparks that placed them, in draw order.
+  std::vector<std::vector<std::vector<std::uint32_t>>> bandSparks_;
+};
+
+}  // namespace lumivane
