@@ -198,15 +198,8 @@ class ParticleSpriteFramesTest : public testing::Test {
   std::vector<Vec4> Draw(VertexGeometry& geometry) {
     SceneNode root(&geometry);
     FBOPtr target = std::make_shared<FBO>(camera.width, camera.height, false, GL_RGBA32F, GL_NEAREST, GL_NEAREST, 0, 1);
-    RenderPass pass;
-    pass.root = &root;
-    pass.camera = &camera;
-    pass.light = &light;
-    pass.setTarget(target);
+    RenderPass pass = test::SparkReferencePass(root, camera, light, target);
     pass.state.depthTests = false;
-    pass.state.blends = true;
-    pass.state.blendSource = GL_SRC_ALPHA;
-    pass.state.blendDestination = GL_ONE_MINUS_SRC_ALPHA;
     renderer.setClearColour(0, 0, 0, 0);
     renderer.renderPass(&pass);
     return test::ReadTexture2D(target->firstName);

@@ -107,15 +107,7 @@ class SparkSplatTest : public testing::Test {
   }
 
   std::vector<std::uint8_t> DrawnByTheRasterizer() {
-    RenderPass pass;
-    pass.root = root.get();
-    pass.camera = &camera;
-    pass.light = &light;
-    pass.setTarget(target);
-    pass.state.depthWrites = false;
-    pass.state.blends = true;
-    pass.state.blendSource = GL_SRC_ALPHA;
-    pass.state.blendDestination = GL_ONE_MINUS_SRC_ALPHA;
+    RenderPass pass = test::SparkReferencePass(*root, camera, light, target);
     renderer.setClearColour(0, 0, 0, 0);
     renderer.renderPass(&pass);
     std::vector<std::uint8_t> pixels(kSize * kSize * 4);

@@ -43,6 +43,19 @@ void UseSparkReferenceProgram(VertexGeometry& geometry, Shader& program) {
   geometry.resolveUniforms(0, SparkReferenceUniforms());
 }
 
+RenderPass SparkReferencePass(SceneNode& root, Camera& camera, Light& light, const FBOPtr& target) {
+  RenderPass pass;
+  pass.root = &root;
+  pass.camera = &camera;
+  pass.light = &light;
+  pass.setTarget(target);
+  pass.state.depthWrites = false;
+  pass.state.blends = true;
+  pass.state.blendSource = GL_SRC_ALPHA;
+  pass.state.blendDestination = GL_ONE_MINUS_SRC_ALPHA;
+  return pass;
+}
+
 namespace {
 
 GLuint BufferOf(const std::vector<float4>& contents) {

@@ -5,10 +5,14 @@
 #include <memory>
 
 #include "core/NameMap.h"
+#include "scene/RenderPass.h"
 
 namespace lumivane {
 
+class Camera;
 class ParticleSprites;
+struct Light;
+struct SceneNode;
 class Shader;
 class VertexGeometry;
 
@@ -22,6 +26,10 @@ const NameMap& SparkReferenceAttributes();
 const NameMap& SparkReferenceUniforms();
 // The geometry drawn with it, its names resolved.
 void UseSparkReferenceProgram(VertexGeometry& geometry, Shader& program);
+
+// The pass that draws the tree into the target as the demo's particle pass did: blended by the
+// sparks' alpha, with depth writes off, tested against the target's depth.
+RenderPass SparkReferencePass(SceneNode& root, Camera& camera, Light& light, const FBOPtr& target);
 
 // Built sprites in GL buffers, installed as the geometry's positions and spark values, for the
 // rasterizer to draw; detached and deleted with the object.
