@@ -42,6 +42,7 @@ int Blend8(int source, int target, int alpha) {
 // Linear filtering between the 8-bit texels, clamped to the edge.
 std::array<float, 4> SampleRamp(const std::vector<std::array<std::uint8_t, 4>>& ramp, float position) {
   const int count = static_cast<int>(ramp.size());
+  if (count == 0) return {0, 0, 0, 0};  // no ramp: nothing shows
   const float texel = position * static_cast<float>(count) - 0.5f;
   const float first = std::floor(texel);
   const float weight = texel - first;
@@ -78,10 +79,63 @@ SparkLook SparkLookOf(const Material& material, const Light& light, const Transf
 struct SparkSplat::Spark {
   float originX, originY;
   float edge1X, edge1Y, edge2X, edge2Y, inverseArea;
-  int left, right, bottom, top;  // inclusive pixel bounds; empty when left > right
+  int left, right, bottom, top;  // inclusive pixel bounds
   std::uint32_t depth24;
   float red, green, blue, opacity;
 };
+
+namespace {
+
+// Where the spark's triangle lands in a window of that size, and the pixels its disc may cover;
+// false when it covers none.
+bool PlaceInWindow(const float4* corners, int width, int height, SparkSplat::Spark& spark) {
+  float x[3], y[3], z = 0;
+  for (int k = 0; k < 3; ++k) {
+    const float4& c = corners[k];
+    // Sparks are far smaller than anything the clipping planes cut: one that reaches past the
+    // near or the far plane is left out whole.
+    if (!(c.w > 0) || c.z < -c.w || c.z > c.w) return false;
+    x[k] = (c.x / c.w * 0.5f + 0.5f) * static_cast<float>(width);
+    y[k] = (c.y / c.w * 0.5f + 0.5f) * static_cast<float>(height);
+    z = c.z / c.w * 0.5f + 0.5f;  // the corners share their depth
+  }
+  spark.originX = x[0];
+  spark.originY = y[0];
+  spark.edge1X = x[1] - x[0];
+  spark.edge1Y = y[1] - y[0];
+  spark.edge2X = x[2] - x[0];
+  spark.edge2Y = y[2] - y[0];
+  const float area = spark.edge1X * spark.edge2Y - spark.edge1Y * spark.edge2X;
+  if (area == 0.0f || !std::isfinite(area)) return false;
+  spark.inverseArea = 1.0f / area;
+  // The disc lies in the quad from corner value -1 to 1: a quarter of each edge from the first
+  // corner to the centre, a quarter of both to either side.
+  const float centreX = x[0] + (spark.edge1X + spark.edge2X) * 0.25f;
+  const float centreY = y[0] + (spark.edge1Y + spark.edge2Y) * 0.25f;
+  const float reachX = (std::fabs(spark.edge1X) + std::fabs(spark.edge2X)) * 0.25f;
+  const float reachY = (std::fabs(spark.edge1Y) + std::fabs(spark.edge2Y)) * 0.25f;
+  spark.left = std::max(0, static_cast<int>(std::ceil(centreX - reachX - 0.5f)));
+  spark.right = std::min(width - 1, static_cast<int>(std::floor(centreX + reachX - 0.5f)));
+  spark.bottom = std::max(0, static_cast<int>(std::ceil(centreY - reachY - 0.5f)));
+  spark.top = std::min(height - 1, static_cast<int>(std::floor(centreY + reachY - 0.5f)));
+  spark.depth24 = static_cast<std::uint32_t>(Clamp01(z) * kMaxDepth24 + 0.5f);
+  return spark.left <= spark.right && spark.bottom <= spark.top;
+}
+
+// The colour and opacity the spark has over its whole disc, as the particle program computed
+// them per pixel from values that are the same at all three corners.
+void ColourSpark(const float4& values, const SparkLook& look, SparkSplat::Spark& spark) {
+  const float rampPosition = values.x, isTrail = values.y, thinning = values.z;
+  const std::array<float, 4> ramp = SampleRamp(look.ramp, rampPosition);
+  const float shimmer = 0.85f + 0.15f * std::sin(look.shimmerPhase + rampPosition * 20.0f);
+  const float sparkOpacity = std::clamp(kSparkOpacityGrowth * thinning * thinning, kSparkOpacityFloor, 1.0f);
+  spark.red = ramp[0] * look.light.x * kColourLift * shimmer;
+  spark.green = ramp[1] * look.light.y * kColourLift * shimmer;
+  spark.blue = ramp[2] * look.light.z * kColourLift * shimmer;
+  spark.opacity = ramp[3] * kRampAlphaLift * (sparkOpacity * (1.0f - isTrail) + isTrail);
+}
+
+}  // namespace
 
 SparkSplat::SparkSplat(int width, int height)
     : width_(width), height_(height), pixels_(static_cast<size_t>(width) * height * 4) {}
@@ -101,60 +155,34 @@ void SparkSplat::PlaceSparks(const float4* clipCorners, const float4* sparkValue
     const std::uint32_t end = std::min(sparkCount, (chunk + 1) * kSparksPerChunk);
     for (std::uint32_t index = chunk * kSparksPerChunk; index < end; ++index) {
       Spark& spark = sparks_[index];
-      spark.left = 1;
-      spark.right = 0;
-      const float4* corners = clipCorners + 3 * index;
-      float x[3], y[3], z = 0;
-      bool inside = true;
-      for (int k = 0; k < 3; ++k) {
-        const float4& c = corners[k];
-        // Sparks are far smaller than anything the clipping planes cut: one that reaches past
-        // the near or the far plane is left out whole.
-        if (!(c.w > 0) || c.z < -c.w || c.z > c.w) inside = false;
-        x[k] = (c.x / c.w * 0.5f + 0.5f) * static_cast<float>(width_);
-        y[k] = (c.y / c.w * 0.5f + 0.5f) * static_cast<float>(height_);
-        z = c.z / c.w * 0.5f + 0.5f;  // the corners share their depth
-      }
-      if (!inside) continue;
-      spark.originX = x[0];
-      spark.originY = y[0];
-      spark.edge1X = x[1] - x[0];
-      spark.edge1Y = y[1] - y[0];
-      spark.edge2X = x[2] - x[0];
-      spark.edge2Y = y[2] - y[0];
-      const float area = spark.edge1X * spark.edge2Y - spark.edge1Y * spark.edge2X;
-      if (area == 0.0f || !std::isfinite(area)) continue;
-      spark.inverseArea = 1.0f / area;
-      // The disc lies in the quad from corner value -1 to 1: a quarter of each edge from the
-      // first corner to the centre, a quarter of both to either side.
-      const float centreX = x[0] + (spark.edge1X + spark.edge2X) * 0.25f;
-      const float centreY = y[0] + (spark.edge1Y + spark.edge2Y) * 0.25f;
-      const float reachX = (std::fabs(spark.edge1X) + std::fabs(spark.edge2X)) * 0.25f;
-      const float reachY = (std::fabs(spark.edge1Y) + std::fabs(spark.edge2Y)) * 0.25f;
-      spark.left = std::max(0, static_cast<int>(std::ceil(centreX - reachX - 0.5f)));
-      spark.right = std::min(width_ - 1, static_cast<int>(std::floor(centreX + reachX - 0.5f)));
-      spark.bottom = std::max(0, static_cast<int>(std::ceil(centreY - reachY - 0.5f)));
-      spark.top = std::min(height_ - 1, static_cast<int>(std::floor(centreY + reachY - 0.5f)));
-      if (spark.left > spark.right || spark.bottom > spark.top) {
-        spark.left = 1;
-        spark.right = 0;
-        continue;
-      }
-      spark.depth24 = static_cast<std::uint32_t>(Clamp01(z) * kMaxDepth24 + 0.5f);
-
-      const float4& values = sparkValues[3 * index];
-      const float rampPosition = values.x, isTrail = values.y, thinning = values.z;
-      const std::array<float, 4> ramp = SampleRamp(look.ramp, rampPosition);
-      const float shimmer = 0.85f + 0.15f * std::sin(look.shimmerPhase + rampPosition * 20.0f);
-      const float sparkOpacity =
-          std::clamp(kSparkOpacityGrowth * thinning * thinning, kSparkOpacityFloor, 1.0f);
-      spark.red = ramp[0] * look.light.x * kColourLift * shimmer;
-      spark.green = ramp[1] * look.light.y * kColourLift * shimmer;
-      spark.blue = ramp[2] * look.light.z * kColourLift * shimmer;
-      spark.opacity = ramp[3] * kRampAlphaLift * (sparkOpacity * (1.0f - isTrail) + isTrail);
+      if (!PlaceInWindow(clipCorners + 3 * index, width_, height_, spark)) continue;
+      ColourSpark(sparkValues[3 * index], look, spark);
       for (int band = spark.bottom / kBandRows; band <= spark.top / kBandRows; ++band) lists[band].push_back(index);
     }
   });
+}
+
+void SparkSplat::DrawRows(const Spark& spark, int firstRow, int endRow, const std::uint32_t* sceneDepth) {
+  for (int y = std::max(spark.bottom, firstRow); y <= std::min(spark.top, endRow - 1); ++y) {
+    for (int x = spark.left; x <= spark.right; ++x) {
+      // The pixel centre's corner value, from its place in the triangle.
+      const float dx = static_cast<float>(x) + 0.5f - spark.originX;
+      const float dy = static_cast<float>(y) + 0.5f - spark.originY;
+      const float u = -1.0f + 4.0f * (dx * spark.edge2Y - dy * spark.edge2X) * spark.inverseArea;
+      const float v = -1.0f + 4.0f * (spark.edge1X * dy - spark.edge1Y * dx) * spark.inverseArea;
+      const float radius = u * u + v * v;
+      if (radius > 1.0f) continue;
+      const size_t pixel = static_cast<size_t>(y) * width_ + x;
+      if (spark.depth24 >= (sceneDepth[pixel] >> 8)) continue;
+      const float falloff = 1.0f - radius;
+      const float core = std::pow(falloff, coreExponent_);
+      const int alpha = ToUnorm8(spark.opacity * falloff);
+      const int source[4] = {ToUnorm8(spark.red + glint_.x * core), ToUnorm8(spark.green + glint_.y * core),
+                             ToUnorm8(spark.blue + glint_.z * core), alpha};
+      std::uint8_t* target = pixels_.data() + pixel * 4;
+      for (int c = 0; c < 4; ++c) target[c] = static_cast<std::uint8_t>(Blend8(source[c], target[c], alpha));
+    }
+  }
 }
 
 void SparkSplat::DrawBand(int band, const std::uint32_t* sceneDepth, const std::array<std::uint8_t, 4>& clear) {
@@ -162,32 +190,8 @@ void SparkSplat::DrawBand(int band, const std::uint32_t* sceneDepth, const std::
   std::uint8_t* rows = pixels_.data() + static_cast<size_t>(firstRow) * width_ * 4;
   for (size_t at = 0, end = static_cast<size_t>(endRow - firstRow) * width_; at < end; ++at)
     std::copy(clear.begin(), clear.end(), rows + at * 4);
-  const Vec3& glint = glint_;
-  for (const std::vector<std::vector<std::uint32_t>>& lists : bandSparks_) {
-    for (std::uint32_t index : lists[band]) {
-      const Spark& spark = sparks_[index];
-      for (int y = std::max(spark.bottom, firstRow); y <= std::min(spark.top, endRow - 1); ++y) {
-        for (int x = spark.left; x <= spark.right; ++x) {
-          const float dx = static_cast<float>(x) + 0.5f - spark.originX;
-          const float dy = static_cast<float>(y) + 0.5f - spark.originY;
-          const float u = -1.0f + 4.0f * (dx * spark.edge2Y - dy * spark.edge2X) * spark.inverseArea;
-          const float v = -1.0f + 4.0f * (spark.edge1X * dy - spark.edge1Y * dx) * spark.inverseArea;
-          const float radius = u * u + v * v;
-          if (radius > 1.0f) continue;
-          const size_t pixel = static_cast<size_t>(y) * width_ + x;
-          if (spark.depth24 >= (sceneDepth[pixel] >> 8)) continue;
-          const float falloff = 1.0f - radius;
-          const float core = std::pow(falloff, coreExponent_);
-          const int alpha = ToUnorm8(spark.opacity * falloff);
-          const int source[4] = {ToUnorm8(spark.red + glint.x * core), ToUnorm8(spark.green + glint.y * core),
-                                 ToUnorm8(spark.blue + glint.z * core), alpha};
-          std::uint8_t* target = pixels_.data() + pixel * 4;
-          for (int c = 0; c < 4; ++c)
-            target[c] = static_cast<std::uint8_t>(Blend8(source[c], target[c], alpha));
-        }
-      }
-    }
-  }
+  for (const std::vector<std::vector<std::uint32_t>>& lists : bandSparks_)
+    for (std::uint32_t index : lists[band]) DrawRows(sparks_[index], firstRow, endRow, sceneDepth);
 }
 
 void SparkSplat::Draw(const float4* clipCorners, const float4* sparkValues, std::uint32_t sparkCount,

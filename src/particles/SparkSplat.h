@@ -52,11 +52,15 @@ class SparkSplat {
   int Width() const { return width_; }
   int Height() const { return height_; }
 
- private:
+ // A spark placed in the window, as the drawing keeps it between binning and drawing.
   struct Spark;
+
+ private:
   void PlaceSparks(const float4* clipCorners, const float4* sparkValues, std::uint32_t sparkCount,
                    const SparkLook& look);
   void DrawBand(int band, const std::uint32_t* sceneDepth, const std::array<std::uint8_t, 4>& clear);
+  // The spark's pixels in rows firstRow to endRow (exclusive).
+  void DrawRows(const Spark& spark, int firstRow, int endRow, const std::uint32_t* sceneDepth);
 
   int width_, height_;
   Vec3 glint_;
