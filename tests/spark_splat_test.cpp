@@ -128,8 +128,8 @@ class SparkSplatTest : public testing::Test {
   std::vector<std::uint8_t> Splatted() {
     SparkSplat splat(kSize, kSize);
     const std::vector<std::uint32_t> depth = SceneDepth();
-    splat.Draw(sprites->clipCorners.data(), sprites->sparkValues.data(), kCount, SparkLookOf(*material, light, *ramp), depth.data(),
-               {0, 0, 0, 0});
+    splat.Draw(sprites->clipCorners.data(), sprites->sparkValues.data(), kCount, SparkLookOf(*material, light, *ramp),
+               depth.data(), {0, 0, 0, 0});
     return splat.Pixels();
   }
 
