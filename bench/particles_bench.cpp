@@ -144,9 +144,9 @@ void BM_SparkSplat(benchmark::State& state) {
   sprites.Build(system->positions->devicePtr[system->positions->current],
                 system->velocities->devicePtr[system->velocities->current], system->drawIndices->devicePtr[0]);
   system->EndStep();
-  const SparkLook look = SparkLookOf(DefaultMaterial(), Light(), *MakeParticleAgeRamp());
+  const SparkLook look = SparkLookOf(DefaultMaterial(), Light());
   const std::vector<std::uint32_t> farDepth(800 * 800, 0xffffffffu);
-  SparkSplat splat(800, 800);
+  SparkSplat splat(800, 800, *MakeParticleAgeRamp());
   for (auto _ : state)
     splat.Draw(sprites.clipCorners.data(), sprites.sparkValues.data(), sprites.spriteCount, look, farDepth.data(),
                {0, 0, 0, 0});

@@ -79,10 +79,10 @@ class ParticleColourTest : public testing::Test {
 
   // RGBA8, rows from the bottom; nothing in front of the sparks.
   std::vector<std::uint8_t> Draw() {
-    SparkSplat splat(kSize, kSize);
+    SparkSplat splat(kSize, kSize, *MakeParticleAgeRamp());
     const std::vector<std::uint32_t> farDepth(kSize * kSize, 0xffffffffu);
     splat.Draw(sprites->clipCorners.data(), sprites->sparkValues.data(), kCount,
-               SparkLookOf(DefaultMaterial(), light, *MakeParticleAgeRamp()), farDepth.data(), {0, 0, 0, 0});
+               SparkLookOf(DefaultMaterial(), light), farDepth.data(), {0, 0, 0, 0});
     return splat.Pixels();
   }
 

@@ -126,9 +126,9 @@ class SparkSplatTest : public testing::Test {
   }
 
   std::vector<std::uint8_t> Splatted() {
-    SparkSplat splat(kSize, kSize);
+    SparkSplat splat(kSize, kSize, *ramp);
     const std::vector<std::uint32_t> depth = SceneDepth();
-    splat.Draw(sprites->clipCorners.data(), sprites->sparkValues.data(), kCount, SparkLookOf(*material, light, *ramp),
+    splat.Draw(sprites->clipCorners.data(), sprites->sparkValues.data(), kCount, SparkLookOf(*material, light),
                depth.data(), {0, 0, 0, 0});
     return splat.Pixels();
   }

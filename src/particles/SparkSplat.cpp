@@ -62,10 +62,8 @@ Vec3 Times(const Vec3& a, const Vec3& b) { return Vec3(a.x * b.x, a.y * b.y, a.z
 
 }  // namespace
 
-SparkLook SparkLookOf(const Material& material, const Light& light, const TransferTexture& ramp) {
+SparkLook SparkLookOf(const Material& material, const Light& light) {
   SparkLook look;
-  for (const Vec4& texel : ramp.texels)
-    look.ramp.push_back({ToUnorm8(texel.x), ToUnorm8(texel.y), ToUnorm8(texel.z), ToUnorm8(texel.w)});
   look.light = Times(Colour(light.ambient), Colour(material.ambient)) +
                Times(Colour(light.diffuse), Colour(material.diffuse));
   look.glint = Times(Colour(light.specular), Colour(material.specular));
@@ -124,9 +122,10 @@ bool PlaceInWindow(const float4* corners, int width, int height, SparkSplat::Spa
 
 // The colour and opacity the spark has over its whole disc, as the particle program computed
 // them per pixel from values that are the same at all three corners.
-void ColourSpark(const float4& values, const SparkLook& look, SparkSplat::Spark& spark) {
+void ColourSpark(const float4& values, const std::vector<std::array<std::uint8_t, 4>>& rampTexels,
+                 const SparkLook& look, SparkSplat::Spark& spark) {
   const float rampPosition = values.x, isTrail = values.y, thinning = values.z;
-  const std::array<float, 4> ramp = SampleRamp(look.ramp, rampPosition);
+  const std::array<float, 4> ramp = SampleRamp(rampTexels, rampPosition);
   const float shimmer = 0.85f + 0.15f * std::sin(look.shimmerPhase + rampPosition * 20.0f);
   const float sparkOpacity = std::clamp(kSparkOpacityGrowth * thinning * thinning, kSparkOpacityFloor, 1.0f);
   spark.red = ramp[0] * look.light.x * kColourLift * shimmer;
@@ -137,8 +136,11 @@ void ColourSpark(const float4& values, const SparkLook& look, SparkSplat::Spark&
 
 }  // namespace
 
-SparkSplat::SparkSplat(int width, int height)
-    : width_(width), height_(height), pixels_(static_cast<size_t>(width) * height * 4) {}
+SparkSplat::SparkSplat(int width, int height, const TransferTexture& ramp)
+    : width_(width), height_(height), pixels_(static_cast<size_t>(width) * height * 4) {
+  for (const Vec4& texel : ramp.texels)
+    ramp_.push_back({ToUnorm8(texel.x), ToUnorm8(texel.y), ToUnorm8(texel.z), ToUnorm8(texel.w)});
+}
 
 SparkSplat::~SparkSplat() = default;
 
@@ -156,7 +158,7 @@ void SparkSplat::PlaceSparks(const float4* clipCorners, const float4* sparkValue
     for (std::uint32_t index = chunk * kSparksPerChunk; index < end; ++index) {
       Spark& spark = sparks_[index];
       if (!PlaceInWindow(clipCorners + 3 * index, width_, height_, spark)) continue;
-      ColourSpark(sparkValues[3 * index], look, spark);
+      ColourSpark(sparkValues[3 * index], ramp_, look, spark);
       for (int band = spark.bottom / kBandRows; band <= spark.top / kBandRows; ++band) lists[band].push_back(index);
     }
   });

@@ -13,19 +13,17 @@ struct Light;
 struct Material;
 class TransferTexture;
 
-// What colours a spark besides its own values: the age ramp as the GL texture holds it (RGBA8,
-// read with linear filtering, clamped), and the scene light through the particles' material.
+// What the scene light, through the particles' material, adds to a spark's own values and the
+// age ramp.
 struct SparkLook {
-  std::vector<std::array<std::uint8_t, 4>> ramp;
   Vec3 light;                // light ambient * material ambient + light diffuse * material diffuse
   Vec3 glint;                // light specular * material specular, at a spark's bright core
   float shimmerPhase = 0;    // the light position's component sum
   float coreExponent = 1;    // how fast the core's glint falls off, at least 1
 };
 
-// The look the particles' material, the scene light (its specular exponent shapes the core) and
-// the age ramp give; the ramp's texels as an RGBA8 texture made from them holds them.
-SparkLook SparkLookOf(const Material& material, const Light& light, const TransferTexture& ramp);
+// The look the particles' material and the scene light give (its specular exponent shapes the core).
+SparkLook SparkLookOf(const Material& material, const Light& light);
 
 // The sparks drawn by the compute runtime's threads instead of by the rasterizer. Each spark is
 // so small (a disc of one or two pixels) that llvmpipe spends far more on setting up and binning
@@ -39,7 +37,9 @@ SparkLook SparkLookOf(const Material& material, const Light& light, const Transf
 // 8 bits a channel, as a GL_RGBA8 target blends.
 class SparkSplat {
  public:
-  SparkSplat(int width, int height);
+  // The age ramp is read as an RGBA8 texture made from its texels holds them, with linear
+  // filtering, clamped.
+  SparkSplat(int width, int height, const TransferTexture& ramp);
   ~SparkSplat();
 
   // sceneDepth: the scene's depth as glReadPixels gives it with GL_UNSIGNED_INT, rows from the
@@ -58,11 +58,13 @@ class SparkSplat {
  private:
   void PlaceSparks(const float4* clipCorners, const float4* sparkValues, std::uint32_t sparkCount,
                    const SparkLook& look);
+  using RampTexels = std::vector<std::array<std::uint8_t, 4>>;
   void DrawBand(int band, const std::uint32_t* sceneDepth, const std::array<std::uint8_t, 4>& clear);
   // The spark's pixels in rows firstRow to endRow (exclusive).
   void DrawRows(const Spark& spark, int firstRow, int endRow, const std::uint32_t* sceneDepth);
 
   int width_, height_;
+  RampTexels ramp_;
   Vec3 glint_;
   float coreExponent_ = 1;
   std::vector<std::uint8_t> pixels_;

@@ -52,9 +52,8 @@ struct Tick {
   bool sound;
 };
 
-std::vector<Tick> Ticks() {
+std::vector<Tick> TicksOf(const EventTimeline* timeline) {
   std::vector<Tick> ticks;
-  const EventTimeline* timeline = DemoTimeline();
   if (!timeline) return ticks;
   for (const Event* event : timeline->events) {
     const float time = event->time + timeline->timeOffset;
@@ -62,6 +61,18 @@ std::vector<Tick> Ticks() {
       ticks.push_back({time, "sound " + sound->Name(), true});
     else if (const auto* flag = dynamic_cast<const EventManagerEvent*>(event))
       ticks.push_back({time, FlagName(flag->FlagType), false});
+  }
+  return ticks;
+}
+
+// A timeline's events stay as it was loaded: its ticks are made once, not every frame.
+const std::vector<Tick>& Ticks() {
+  static const EventTimeline* madeFor = nullptr;
+  static std::vector<Tick> ticks;
+  const EventTimeline* timeline = DemoTimeline();
+  if (timeline != madeFor) {
+    ticks = TicksOf(timeline);
+    madeFor = timeline;
   }
   return ticks;
 }

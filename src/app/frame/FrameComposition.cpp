@@ -145,10 +145,8 @@ void DrawSceneOne(float sceneTime) {
   DrawPass(scene.mainPass1);
   SortGlassFigure();
   DrawPass(scene.figurePass1);
-  if (ParticleEffectExists()) {
-    StartDrawingSparks();
-    FinishDrawingSparks();
-  }
+  StartDrawingSparks();
+  FinishDrawingSparks();
 }
 
 void DrawSceneTwo() {
@@ -162,10 +160,9 @@ void DrawSceneTwo() {
   DrawPass(scene.mainPass2);
   // The sparks need only the scene's depth, which the see-through room leaves as it is: they are
   // drawn while the room is issued.
-  const bool sparks = ParticleEffectExists();
-  if (sparks) StartDrawingSparks();
+  StartDrawingSparks();
   DrawPass(scene.transparentPass2);
-  if (sparks) FinishDrawingSparks();
+  FinishDrawingSparks();
 }
 
 void DrawParticleChain() {

@@ -57,7 +57,7 @@ void CreateParticleEffect() {
   effect.system = std::make_unique<ParticleSystemCuda>();
   effect.system->InitParticles(ParticleEmitterBase(), kCloudRadius, kLifetime);
   effect.sprites = std::make_unique<ParticleSprites>(kParticleCount);
-  effect.sparks = std::make_unique<SparkSplat>(camera.width, camera.height);
+  effect.sparks = std::make_unique<SparkSplat>(camera.width, camera.height, *Scene().transferTexture);
   effect.sceneDepth.resize(static_cast<size_t>(camera.width) * camera.height);
 }
 
@@ -113,7 +113,7 @@ void StartDrawingSparks() {
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   std::array<float, 4> clearColour;
   glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour.data());
-  const SparkLook look = SparkLookOf(DefaultMaterial(), *pass.light, *scene.transferTexture);
+  const SparkLook look = SparkLookOf(DefaultMaterial(), *pass.light);
   effect.sparksDrawing = true;
   effect.thread.Start([&effect, look, clearColour] {
     const ParticleSprites& sprites = *effect.sprites;
