@@ -104,7 +104,6 @@ TEST_F(DemoSceneTest, SetUpWritesEachGroupInItsOrder) {
       ":)",
       "Create: ../shader/depthoffield",
       "create VG",
-      "Create: ../shader/bloom_downsample",
       "Create: ../shader/bloom_combine",
       "Create: ../shader/env_normal",
       "Start ENVIRONMENT MAPPING",
@@ -129,9 +128,7 @@ TEST_F(DemoSceneTest, EveryPassHasARootACameraAndTheLight) {
   const RenderPass* passes[] = {
       &scene.mainPass1,         &scene.mainPass2,         &scene.transparentPass2,  &scene.figurePass1,
       &scene.shadowPass,        &scene.shadowBlurPass0,   &scene.shadowBlurPass1,   &scene.motionBlurPass,
-      &scene.dofBlurPass,       &scene.dofCombinePass,
-      &scene.bloomDownPass400,  &scene.bloomDownPass200,  &scene.bloomDownPass100,  &scene.bloomBlurPass800,
-      &scene.bloomBlurPass400,  &scene.bloomBlurPass200,  &scene.bloomBlurPass100,  &scene.bloomCombinePass,
+      &scene.dofBlurPass,       &scene.dofCombinePass,    &scene.bloomCombinePass,
       &scene.envCubePass1,      &scene.envCubePass2,      &scene.envConvertPass,    &scene.fluidBackPass,
       &scene.fluidFrontPass,    &scene.fluidRayPass,      &scene.smokeCompositePass};
   for (const RenderPass* pass : passes) {

@@ -66,9 +66,6 @@ std::vector<RenderTargetTexture> RenderTargets() {
   add.Velocity("motion blur", "velocity", scene.fboMotionBlur);
   add.Colour("depth of field", "blurred", scene.fboDofBlur);
   add.Colour("bloom", "800", scene.fboBloom800);
-  add.Colour("bloom", "400", scene.fboBloom400);
-  add.Colour("bloom", "200", scene.fboBloom200);
-  add.Colour("bloom", "100", scene.fboBloom100);
   add.Colour("bloom", "800 blurred", scene.fboBloomBlurred800);
   add.Colour("bloom", "400 blurred", scene.fboBloomBlurred400);
   add.Colour("bloom", "200 blurred", scene.fboBloomBlurred200);

@@ -165,18 +165,6 @@ void DrawSceneTwo() {
   FinishDrawingSparks();
 }
 
-void DrawParticleChain() {
-  SceneObjects& scene = Scene();
-  DrawPass(scene.bloomDownPass400);
-  DrawPass(scene.bloomDownPass200);
-  DrawPass(scene.bloomDownPass100);
-
-  for (RenderPass* blur : {&scene.bloomBlurPass800, &scene.bloomBlurPass400, &scene.bloomBlurPass200,
-                           &scene.bloomBlurPass100})
-    DrawPass(*blur);
-  DrawPass(scene.bloomCombinePass);
-}
-
 void DrawPostEffect() {
   SceneObjects& scene = Scene();
   switch (PostEffects().postEffectMode) {
@@ -188,7 +176,8 @@ void DrawPostEffect() {
       DrawPass(scene.dofCombinePass);
       break;
     case kParticleEffect:
-      DrawParticleChain();
+      // The glow's levels were made with the sparks.
+      DrawPass(Scene().bloomCombinePass);
       break;
     default:
       if (PostEffects().fluidRunning) DrawSmokeOntoFrame();

@@ -13,6 +13,7 @@
 #include "app/setup/SceneObjects.h"
 #include "core/ContentVersions.h"
 #include "core/FBO.h"
+#include "particles/BloomPyramid.h"
 #include "particles/ParticleSprites.h"
 #include "particles/ParticleSystemCuda.h"
 #include "particles/SparkSplat.h"
@@ -26,8 +27,10 @@ struct ParticleEffectState {
   std::unique_ptr<ParticleSystemCuda> system;
   std::unique_ptr<ParticleSprites> sprites;
   std::unique_ptr<SparkSplat> sparks;
+  std::unique_ptr<BloomPyramid> glow;
   std::vector<std::uint32_t> sceneDepth;
-  // The step's computing, and then the sparks' drawing, run here while the frame draws the scene.
+  // The step's computing, and then the sparks' drawing and their glow, run here while the frame
+  // draws the scene.
   BackgroundTask thread;
   bool stepBegun = false;
   bool sparksDrawing = false;
@@ -47,6 +50,14 @@ ParticleEffectState& Effect() {
   return *state;
 }
 
+// An RGBA8 image of size x size, rows from the bottom, into the target's colour texture.
+void WriteTexture(const FBO& target, int size, const std::vector<std::uint8_t>& pixels) {
+  glBindTexture(GL_TEXTURE_2D, target.firstName);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
+  MarkTextureWritten(target.firstName);
+}
+
 }  // namespace
 
 bool ParticleEffectExists() { return Effect().system != nullptr; }
@@ -58,6 +69,7 @@ void CreateParticleEffect() {
   effect.system->InitParticles(ParticleEmitterBase(), kCloudRadius, kLifetime);
   effect.sprites = std::make_unique<ParticleSprites>(kParticleCount);
   effect.sparks = std::make_unique<SparkSplat>(camera.width, camera.height, *Scene().transferTexture);
+  effect.glow = std::make_unique<BloomPyramid>(camera.width);
   effect.sceneDepth.resize(static_cast<size_t>(camera.width) * camera.height);
 }
 
@@ -65,6 +77,7 @@ void DestroyParticleEffect() {
   ParticleEffectState& effect = Effect();
   effect.thread.Wait();
   effect.sparksDrawing = false;
+  effect.glow.reset();
   effect.sparks.reset();
   effect.sprites.reset();
   effect.system.reset();
@@ -119,6 +132,7 @@ void StartDrawingSparks() {
     const ParticleSprites& sprites = *effect.sprites;
     effect.sparks->Draw(sprites.clipCorners.data(), sprites.sparkValues.data(), sprites.spriteCount, look,
                         effect.sceneDepth.data(), clearColour);
+    effect.glow->Build(effect.sparks->Pixels().data());
   });
 }
 
@@ -128,13 +142,13 @@ void FinishDrawingSparks() {
   ProfiledStep step("sparks");
   effect.thread.Wait();
   effect.sparksDrawing = false;
+  const SceneObjects& scene = Scene();
   const SparkSplat& sparks = *effect.sparks;
-  const GLuint texture = Scene().particlePass.firstTarget()->firstName;
-  glBindTexture(GL_TEXTURE_2D, texture);
-  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, sparks.Width(), sparks.Height(), GL_RGBA, GL_UNSIGNED_BYTE,
-                  sparks.Pixels().data());
-  glBindTexture(GL_TEXTURE_2D, 0);
-  MarkTextureWritten(texture);
+  WriteTexture(*scene.particlePass.firstTarget(), sparks.Width(), sparks.Pixels());
+  const FBOPtr blurred[BloomPyramid::kLevels] = {scene.fboBloomBlurred800, scene.fboBloomBlurred400,
+                                                 scene.fboBloomBlurred200, scene.fboBloomBlurred100};
+  for (int level = 0; level < BloomPyramid::kLevels; ++level)
+    WriteTexture(*blurred[level], effect.glow->Size(level), effect.glow->Blurred(level));
 }
 
 void AdvanceParticleEffect() {

@@ -68,8 +68,6 @@ std::vector<ProgramInterface> BuildInterfaces() {
        {{"sampleDist", kUniformFloat}}, false},
       {"depthoffield", kQuadAttributes, {{"rotation_matrix", 5}, {"colorbg_tex", 17}, {"blur_tex", 18}},
        {{"range", kUniformFloat}, {"focus", kUniformFloat}}, false},
-      {"bloom_downsample", kQuadAttributes, {{"rotation_matrix", 8}, {"tex0", 17}}, {{"offset", kUniformVec2}},
-       false},
       {"bloom_combine", kQuadAttributes,
        {{"rotation_matrix", 8}, {"color0_tex", 17}, {"color1_tex", 18}, {"color2_tex", 19}, {"color3_tex", 20},
         {"colorbg_tex", 21}},

@@ -55,8 +55,8 @@ struct SceneObjects {
   std::unique_ptr<RendererOpenGL> renderer;
 
   // Render targets.
-  FBOPtr fboScene, fboBloom800, fboBloom400, fboBloom200, fboBloom100;
-  // Each bloom level blurred, as the combine reads it.
+  FBOPtr fboScene, fboBloom800;
+  // Each bloom level blurred, as the combine reads it; the compute runtime's threads make them.
   FBOPtr fboBloomBlurred800, fboBloomBlurred400, fboBloomBlurred200, fboBloomBlurred100;
   FBOPtr fboMotionBlur, fboShadow, fboDofBlur;
   FBOPtr fboShadowUnblurred;  // the shadow pass's moments, read by the first blur
@@ -72,7 +72,7 @@ struct SceneObjects {
 
   // Cameras and the light.
   Camera sceneCamera1, sceneCamera2, lightCamera, shadowBlurCamera;
-  Camera screenCamera, screenCamera400, screenCamera200, screenCamera100;
+  Camera screenCamera;
   Camera cubeCameraSphere, cubeCameraFigure, cubeCameraConvert;
   Light light;
   // What the scene cameras follow: "camera1" of the sleep room and of the living room.
@@ -81,7 +81,7 @@ struct SceneObjects {
   // Programs (the default program is the entry point's; `defaultProgram` points to it).
   Program defaultProgram, lightmap, lightmapReflected, passTexture, shadow, shadowBlur, skeletonMotion, shadowSkeleton,
       parallax, transparency, motionBlur, debugShading, environment,
-      depthOfFieldBlur, depthOfField, bloomDownsample, bloomCombine, envNormal, colour, rayCasting,
+      depthOfFieldBlur, depthOfField, bloomCombine, envNormal, colour, rayCasting,
       smokeComposite;
   // The programs that write velocity without it, for targets without a velocity image.
   Program lightmapWithoutVelocity, skeletonMotionWithoutVelocity, parallaxWithoutVelocity,
@@ -112,9 +112,6 @@ struct SceneObjects {
   // Where the smoke's rays can meet visible smoke, in volume coordinates: the whole volume until
   // a density is exported.
   VolumeBox smokeReach{Vec3(0, 0, 0), Vec3(1, 1, 1)};
-  // The bloom blurs' tap step, the same 1.2 texels at every level.
-  Vec2 bloomOffset800{0.0015f, 0.0015f}, bloomOffset400{0.003f, 0.003f}, bloomOffset200{0.006f, 0.006f},
-      bloomOffset100{0.012f, 0.012f};
 
   // Scene roots and special nodes.
   SceneNode *rootScene1 = nullptr, *rootScene2 = nullptr, *rootShadowCasters = nullptr, *rootTransparent = nullptr;
@@ -135,8 +132,6 @@ struct SceneObjects {
   RenderPass mainPass1, mainPass2, transparentPass2, figurePass1, shadowPass;
   RenderPass shadowBlurPass0, shadowBlurPass1, motionBlurPass, particlePass;
   RenderPass dofBlurPass, dofCombinePass;
-  RenderPass bloomDownPass400, bloomDownPass200, bloomDownPass100;
-  RenderPass bloomBlurPass800, bloomBlurPass400, bloomBlurPass200, bloomBlurPass100;
   RenderPass bloomCombinePass;
   RenderPass envCubePass1, envCubePass2, envConvertPass;
   RenderPass fluidBackPass, fluidFrontPass, fluidRayPass, smokeCompositePass;

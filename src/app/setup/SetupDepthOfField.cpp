@@ -38,7 +38,6 @@ void SetUpDepthOfField() {
 
   SetUpPass(scene.dofBlurPass, 0, NewNode(&blurQuad), scene.screenCamera, scene.fboDofBlur);
   SetUpPass(scene.dofCombinePass, 0, NewNode(&combineQuad), scene.screenCamera);
-  CreateScreenCameras();
 }
 
 }  // namespace lumivane

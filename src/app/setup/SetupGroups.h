@@ -7,7 +7,6 @@ namespace lumivane {
 // SetupTargets.cpp
 void CreateRendererAndTargets();
 void CreateCamerasAndLight();
-void CreateScreenCameras();
 
 // SetupModels.cpp
 void LoadBoxAndSurfacePrograms();

@@ -29,9 +29,6 @@ void CreateRendererAndTargets() {
   // window's 8 bits show.
   scene.fboScene = Target(800, GL_RGBA16F, GL_LINEAR);
   scene.fboBloom800 = Target(800, GL_RGBA8, GL_NEAREST);
-  scene.fboBloom400 = Target(400, GL_RGBA8, GL_LINEAR);
-  scene.fboBloom200 = Target(200, GL_RGBA8, GL_LINEAR);
-  scene.fboBloom100 = Target(100, GL_RGBA8, GL_LINEAR);
   scene.fboBloomBlurred800 = Target(800, GL_RGBA8, GL_NEAREST);
   scene.fboBloomBlurred400 = Target(400, GL_RGBA8, GL_LINEAR);
   scene.fboBloomBlurred200 = Target(200, GL_RGBA8, GL_LINEAR);
@@ -71,13 +68,6 @@ void CreateCamerasAndLight() {
   light.shadowCamera = &scene.lightCamera;
 
   SetUpScreenCamera(scene.screenCamera, 800, {0, 0, -1}, {0, 0, 0});
-}
-
-void CreateScreenCameras() {
-  SceneObjects& scene = Scene();
-  SetUpScreenCamera(scene.screenCamera400, 400, {0, 0, 0}, {0, 0, 1});
-  SetUpScreenCamera(scene.screenCamera200, 200, {0, 0, 0}, {0, 0, 1});
-  SetUpScreenCamera(scene.screenCamera100, 100, {0, 0, 0}, {0, 0, 1});
 }
 
 }  // namespace lumivane

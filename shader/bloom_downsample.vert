@@ -1,8 +1,0 @@
-#version 330 core
-// Full-target quad of one bloom blur pass.
-in vec4 in_position;
-in vec4 in_texCoord;
-
-uniform mat4 rotation_matrix;
-
-void main() { gl_Position = rotation_matrix * in_position; }
