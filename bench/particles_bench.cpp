@@ -14,6 +14,7 @@
 #include "compute/Device.h"
 #include "core/FBO.h"
 #include "core/Shader.h"
+#include "particles/BloomPyramid.h"
 #include "particles/ParticleSprites.h"
 #include "particles/ParticleSystemCuda.h"
 #include "particles/PolygonSorter.h"
@@ -124,10 +125,8 @@ void BM_ParticleSprites(benchmark::State& state) {
 }
 BENCHMARK(BM_ParticleSprites)->Unit(benchmark::kMicrosecond);
 
-// The sparks drawn over the helper team, 800 x 800 as in the demo, 100 frames into the burst,
-// over a scene depth that hides none of them.
-void BM_SparkSplat(benchmark::State& state) {
-  if (!SharedComputeContext()) return state.SkipWithError("no GL context");
+// The sparks 100 frames into the burst, built for an 800 x 800 view of it.
+std::unique_ptr<ParticleSprites> BurstSprites() {
   const auto system = RunningParticleSystem();
   SilentStdout silent;
   Camera camera;
@@ -136,23 +135,44 @@ void BM_SparkSplat(benchmark::State& state) {
   camera.setLookAt(ParticleEmitterBase() + Vec3(1, 1, 8), ParticleEmitterBase(), {0, 1, 0});
   for (int frame = 0; frame < 100; ++frame) system->Advance(90 + frame * 0.02f, 0.02f, camera);
   system->SortByDepth();
-  ParticleSprites sprites(system->particleCount);
+  auto sprites = std::make_unique<ParticleSprites>(system->particleCount);
   system->positions->Map();
   system->velocities->Map();
   system->drawIndices->Map();
-  sprites.Begin(camera.view, camera.projection);
-  sprites.Build(system->positions->devicePtr[system->positions->current],
-                system->velocities->devicePtr[system->velocities->current], system->drawIndices->devicePtr[0]);
+  sprites->Begin(camera.view, camera.projection);
+  sprites->Build(system->positions->devicePtr[system->positions->current],
+                 system->velocities->devicePtr[system->velocities->current], system->drawIndices->devicePtr[0]);
   system->EndStep();
-  const SparkLook look = SparkLookOf(DefaultMaterial(), Light());
-  const std::vector<std::uint32_t> farDepth(800 * 800, 0xffffffffu);
+  return sprites;
+}
+
+// The burst's sparks drawn into the splat, over a scene depth that hides none of them.
+void DrawBurst(SparkSplat& splat, const ParticleSprites& sprites) {
+  static const std::vector<std::uint32_t> farDepth(800 * 800, 0xffffffffu);
+  splat.Draw(sprites.clipCorners.data(), sprites.sparkValues.data(), sprites.spriteCount,
+             SparkLookOf(DefaultMaterial(), Light()), farDepth.data(), {0, 0, 0, 0});
+}
+
+// The sparks drawn over the helper team, 800 x 800 as in the demo.
+void BM_SparkSplat(benchmark::State& state) {
+  if (!SharedComputeContext()) return state.SkipWithError("no GL context");
+  const auto sprites = BurstSprites();
   SparkSplat splat(800, 800, *MakeParticleAgeRamp());
-  for (auto _ : state)
-    splat.Draw(sprites.clipCorners.data(), sprites.sparkValues.data(), sprites.spriteCount, look, farDepth.data(),
-               {0, 0, 0, 0});
-  state.SetItemsProcessed(state.iterations() * sprites.spriteCount);
+  for (auto _ : state) DrawBurst(splat, *sprites);
+  state.SetItemsProcessed(state.iterations() * sprites->spriteCount);
 }
 BENCHMARK(BM_SparkSplat)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The burst's glow levels made from its sparks over the helper team.
+void BM_BloomPyramid(benchmark::State& state) {
+  if (!SharedComputeContext()) return state.SkipWithError("no GL context");
+  const auto sprites = BurstSprites();
+  SparkSplat splat(800, 800, *MakeParticleAgeRamp());
+  DrawBurst(splat, *sprites);
+  BloomPyramid glow(800);
+  for (auto _ : state) glow.Build(splat.Pixels().data());
+}
+BENCHMARK(BM_BloomPyramid)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A strip of triangles over random vertices in a room-sized box.
 std::unique_ptr<VertexGeometry> RandomMesh(std::uint32_t triangles) {

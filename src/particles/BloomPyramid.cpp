@@ -21,9 +21,12 @@ constexpr int kTapWeight[kTaps] = {153, 204, 0, 51, 102};
 constexpr int kReach = 3;  // the furthest a tap's texels lie from its centre, in texels
 constexpr int kHalfWeight = 128;
 
-// From a to b by weight / 256, rounded, as an 8-bit texture filter does; 16 bits hold it.
+// From a to b by weight / 256, rounded, as an 8-bit texture filter does. Every term fits in 16
+// bits (at most 255 * 256 + 128), which lets the compiler work on twice as many at once.
 inline std::uint16_t Lerp8(std::uint16_t a, std::uint16_t b, std::uint16_t weight) {
-  return static_cast<std::uint16_t>((a * (256 - weight) + b * weight + 128) >> 8);
+  const auto aWeighted = static_cast<std::uint16_t>(a * static_cast<std::uint16_t>(256 - weight));
+  const auto bWeighted = static_cast<std::uint16_t>(b * weight);
+  return static_cast<std::uint16_t>(static_cast<std::uint16_t>(aWeighted + bWeighted + 128) >> 8);
 }
 
 // band(firstRow, endRow) for the bands of rows that cover [0, rows).

@@ -15,6 +15,7 @@ namespace {
 constexpr std::uint32_t kSparksPerChunk = 4096;
 constexpr int kBandRows = 16;
 constexpr float kMaxDepth24 = 16777215.0f;
+constexpr float kMaxWholeExponent = 64;  // the light's exponent is 10
 
 // As the particle program's constants.
 constexpr float kSparkOpacityGrowth = 0.003f;
@@ -57,6 +58,14 @@ std::array<float, 4> SampleRamp(const std::vector<std::array<std::uint8_t, 4>>& 
 }
 
 Vec3 Colour(const Vec4& colour) { return Vec3(colour.x, colour.y, colour.z); }
+
+// x to a whole power by squaring: a tenth of powf's time, within a few units of the last place.
+float WholePower(float x, int power) {
+  float result = 1;
+  for (; power > 0; power >>= 1, x *= x)
+    if (power & 1) result *= x;
+  return result;
+}
 
 Vec3 Times(const Vec3& a, const Vec3& b) { return Vec3(a.x * b.x, a.y * b.y, a.z * b.z); }
 
@@ -146,20 +155,19 @@ SparkSplat::~SparkSplat() = default;
 
 void SparkSplat::PlaceSparks(const float4* clipCorners, const float4* sparkValues, std::uint32_t sparkCount,
                              const SparkLook& look) {
-  sparks_.resize(sparkCount);
   const std::uint32_t chunks = (sparkCount + kSparksPerChunk - 1) / kSparksPerChunk;
   const int bands = (height_ + kBandRows - 1) / kBandRows;
   bandSparks_.resize(chunks);
   HelperTeam::Shared().Share(chunks, [&](std::uint32_t chunk) {
-    std::vector<std::vector<std::uint32_t>>& lists = bandSparks_[chunk];
+    std::vector<std::vector<Spark>>& lists = bandSparks_[chunk];
     lists.resize(bands);
-    for (std::vector<std::uint32_t>& list : lists) list.clear();
+    for (std::vector<Spark>& list : lists) list.clear();
     const std::uint32_t end = std::min(sparkCount, (chunk + 1) * kSparksPerChunk);
     for (std::uint32_t index = chunk * kSparksPerChunk; index < end; ++index) {
-      Spark& spark = sparks_[index];
+      Spark spark;
       if (!PlaceInWindow(clipCorners + 3 * index, width_, height_, spark)) continue;
       ColourSpark(sparkValues[3 * index], ramp_, look, spark);
-      for (int band = spark.bottom / kBandRows; band <= spark.top / kBandRows; ++band) lists[band].push_back(index);
+      for (int band = spark.bottom / kBandRows; band <= spark.top / kBandRows; ++band) lists[band].push_back(spark);
     }
   });
 }
@@ -177,7 +185,8 @@ void SparkSplat::DrawRows(const Spark& spark, int firstRow, int endRow, const st
       const size_t pixel = static_cast<size_t>(y) * width_ + x;
       if (spark.depth24 >= (sceneDepth[pixel] >> 8)) continue;
       const float falloff = 1.0f - radius;
-      const float core = std::pow(falloff, coreExponent_);
+      const float core = wholeCoreExponent_ > 0 ? WholePower(falloff, wholeCoreExponent_)
+                                                : std::pow(falloff, coreExponent_);
       const int alpha = ToUnorm8(spark.opacity * falloff);
       const int source[4] = {ToUnorm8(spark.red + glint_.x * core), ToUnorm8(spark.green + glint_.y * core),
                              ToUnorm8(spark.blue + glint_.z * core), alpha};
@@ -192,8 +201,8 @@ void SparkSplat::DrawBand(int band, const std::uint32_t* sceneDepth, const std::
   std::uint8_t* rows = pixels_.data() + static_cast<size_t>(firstRow) * width_ * 4;
   for (size_t at = 0, end = static_cast<size_t>(endRow - firstRow) * width_; at < end; ++at)
     std::copy(clear.begin(), clear.end(), rows + at * 4);
-  for (const std::vector<std::vector<std::uint32_t>>& lists : bandSparks_)
-    for (std::uint32_t index : lists[band]) DrawRows(sparks_[index], firstRow, endRow, sceneDepth);
+  for (const std::vector<std::vector<Spark>>& lists : bandSparks_)
+    for (const Spark& spark : lists[band]) DrawRows(spark, firstRow, endRow, sceneDepth);
 }
 
 void SparkSplat::Draw(const float4* clipCorners, const float4* sparkValues, std::uint32_t sparkCount,
@@ -201,6 +210,9 @@ void SparkSplat::Draw(const float4* clipCorners, const float4* sparkValues, std:
                       const std::array<float, 4>& clearColour) {
   glint_ = look.glint * kGlintShare;
   coreExponent_ = std::max(look.coreExponent, 1.0f);
+  wholeCoreExponent_ = coreExponent_ <= kMaxWholeExponent && std::floor(coreExponent_) == coreExponent_
+                           ? static_cast<int>(coreExponent_)
+                           : 0;
   PlaceSparks(clipCorners, sparkValues, sparkCount, look);
   const std::array<std::uint8_t, 4> clear = {ToUnorm8(clearColour[0]), ToUnorm8(clearColour[1]),
                                              ToUnorm8(clearColour[2]), ToUnorm8(clearColour[3])};

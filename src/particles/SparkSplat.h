@@ -67,10 +67,11 @@ class SparkSplat {
   RampTexels ramp_;
   Vec3 glint_;
   float coreExponent_ = 1;
+  int wholeCoreExponent_ = 1;  // the exponent when it is a whole number up to 64, else 0
   std::vector<std::uint8_t> pixels_;
-  std::vector<Spark> sparks_;
-  // The sparks each band holds, by the chunk of sparks that placed them, in draw order.
-  std::vector<std::vector<std::vector<std::uint32_t>>> bandSparks_;
+  // The sparks each band holds, by the chunk of sparks that placed them, in draw order: copies,
+  // so that a band reads its sparks one after the other instead of from all over the list.
+  std::vector<std::vector<std::vector<Spark>>> bandSparks_;
 };
 
 }  // namespace lumivane
