@@ -20,9 +20,10 @@ void BeginParticleStep();
 void StartParticleStep();
 void FinishParticleStep();
 // The sparks of this frame's step, once the scene's opaque drawing is issued: the GL thread reads
-// the scene's depth (waiting for that drawing) and the sparks are drawn on the effect's thread
-// while the frame issues what follows; finishing writes them into the pass's target, before
-// anything reads it. Both do nothing while the effect is absent.
+// the scene's depth (waiting for that drawing), and the sparks and their glow's levels are drawn
+// on the effect's thread while the frame issues what follows; finishing writes the sparks into
+// the pass's target and the levels into the bloom's blurred targets, before anything reads them.
+// Both do nothing while the effect is absent.
 void StartDrawingSparks();
 void FinishDrawingSparks();
 // The same step without what only a drawing needs (the depth order), for frames not drawn.
