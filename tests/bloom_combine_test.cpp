@@ -9,15 +9,11 @@
 #include "app/setup/ProgramInterfaces.h"
 #include "core/FBO.h"
 #include "core/Shader.h"
-#include "scene/Camera.h"
-#include "scene/Light.h"
-#include "scene/RenderPass.h"
-#include "scene/RendererOpenGL.h"
-#include "scene/SceneNode.h"
 #include "scene/VertexGeometry.h"
 #include "support/ConsoleCapture.h"
 #include "support/GlReadback.h"
 #include "support/GlTestContext.h"
+#include "support/ScreenQuadPass.h"
 
 namespace lumivane {
 namespace {
@@ -46,20 +42,7 @@ float CombineQuietly(float scene, float glow) {
   quad->setShader(&program, 0);
   quad->resolveAttributes(0, interface.attributes);
   quad->resolveUniforms(0, interface.uniforms);
-  SceneNode root(quad.get());
-  Camera camera;
-  camera.setViewport(kSize, kSize);
-  camera.setOrtho(-1, 1, -1, 1, -30, 30);
-  camera.setLookAt({0, 0, -1}, {0, 0, 0}, {0, 1, 0});
-  Light light;
-  light.shadowCamera = &camera;
-  RenderPass pass;
-  pass.root = &root;
-  pass.camera = &camera;
-  pass.light = &light;
-  pass.addTarget(output);
-  RendererOpenGL renderer;
-  renderer.renderPass(&pass);
+  test::DrawScreenQuad(*quad, output);
   const std::vector<Vec4> texels = test::ReadTexture2D(output->GetTexName());
   return texels.at(kSize * kSize / 2 + kSize / 2).x;
 }

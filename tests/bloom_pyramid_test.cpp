@@ -18,14 +18,10 @@
 #include "core/FBO.h"
 #include "core/Shader.h"
 #include "particles/BloomPyramid.h"
-#include "scene/Camera.h"
-#include "scene/Light.h"
-#include "scene/RenderPass.h"
-#include "scene/RendererOpenGL.h"
-#include "scene/SceneNode.h"
 #include "scene/VertexGeometry.h"
 #include "support/ConsoleCapture.h"
 #include "support/GlTestContext.h"
+#include "support/ScreenQuadPass.h"
 
 namespace lumivane {
 namespace {
@@ -95,20 +91,7 @@ class ReferenceChain {
       AddCustomUniform(*quad, 0, "offset", kUniformVec2, offset);
       quad->resolveCustomUniforms(0);
     }
-    SceneNode root(quad.get());
-    Camera camera;
-    camera.setViewport(target->width, target->height);
-    camera.setOrtho(-1, 1, -1, 1, -30, 30);
-    camera.setLookAt({0, 0, -1}, {0, 0, 0}, {0, 1, 0});
-    Light light;
-    light.shadowCamera = &camera;
-    RenderPass pass;
-    pass.root = &root;
-    pass.camera = &camera;
-    pass.light = &light;
-    pass.addTarget(target);
-    RendererOpenGL renderer;
-    renderer.renderPass(&pass);
+    test::DrawScreenQuad(*quad, target);
   }
 
   std::unique_ptr<Shader> copy_, blur_;
