@@ -177,7 +177,7 @@ void DrawPostEffect() {
       break;
     case kParticleEffect:
       // The glow's levels were made with the sparks.
-      DrawPass(Scene().bloomCombinePass);
+      DrawPass(scene.bloomCombinePass);
       break;
     default:
       if (PostEffects().fluidRunning) DrawSmokeOntoFrame();

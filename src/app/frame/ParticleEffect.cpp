@@ -50,10 +50,10 @@ ParticleEffectState& Effect() {
   return *state;
 }
 
-// An RGBA8 image of size x size, rows from the bottom, into the target's colour texture.
-void WriteTexture(const FBO& target, int size, const std::vector<std::uint8_t>& pixels) {
+// An RGBA8 image, rows from the bottom, into the target's colour texture.
+void WriteTexture(const FBO& target, int width, int height, const std::vector<std::uint8_t>& pixels) {
   glBindTexture(GL_TEXTURE_2D, target.firstName);
-  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
   glBindTexture(GL_TEXTURE_2D, 0);
   MarkTextureWritten(target.firstName);
 }
@@ -144,11 +144,13 @@ void FinishDrawingSparks() {
   effect.sparksDrawing = false;
   const SceneObjects& scene = Scene();
   const SparkSplat& sparks = *effect.sparks;
-  WriteTexture(*scene.particlePass.firstTarget(), sparks.Width(), sparks.Pixels());
+  WriteTexture(*scene.particlePass.firstTarget(), sparks.Width(), sparks.Height(), sparks.Pixels());
   const FBOPtr blurred[BloomPyramid::kLevels] = {scene.fboBloomBlurred800, scene.fboBloomBlurred400,
                                                  scene.fboBloomBlurred200, scene.fboBloomBlurred100};
-  for (int level = 0; level < BloomPyramid::kLevels; ++level)
-    WriteTexture(*blurred[level], effect.glow->Size(level), effect.glow->Blurred(level));
+  for (int level = 0; level < BloomPyramid::kLevels; ++level) {
+    const int size = effect.glow->Size(level);
+    WriteTexture(*blurred[level], size, size, effect.glow->Blurred(level));
+  }
 }
 
 void AdvanceParticleEffect() {
