@@ -66,18 +66,19 @@ BloomPyramid::BloomPyramid(int size)
 
 void BloomPyramid::Build(const std::uint8_t* image) {
   levels_[0].texels = image;
-  FindLitRows(levels_[0], size_);
+  FindLitRows();
   for (int level = 1; level < kLevels; ++level) Halve(level);
   BlurWholeTexels();
   for (int level = 1; level < kLevels; ++level) BlurFilteredTexels(level);
 }
 
-void BloomPyramid::FindLitRows(Level& level, int size) {
-  const size_t rowBytes = static_cast<size_t>(size) * kChannels;
-  ForEachBand(size, [&](int firstRow, int endRow) {
+void BloomPyramid::FindLitRows() {
+  Level& image = levels_[0];
+  const size_t rowBytes = static_cast<size_t>(size_) * kChannels;
+  ForEachBand(size_, [&](int firstRow, int endRow) {
     for (int y = firstRow; y < endRow; ++y) {
-      const std::uint8_t* row = level.texels + y * rowBytes;
-      level.rowLit[y] = std::any_of(row, row + rowBytes, [](std::uint8_t texel) { return texel != 0; });
+      const std::uint8_t* row = image.texels + y * rowBytes;
+      image.rowLit[y] = std::any_of(row, row + rowBytes, [](std::uint8_t texel) { return texel != 0; });
     }
   });
 }
@@ -91,9 +92,16 @@ void BloomPyramid::Halve(int level) {
   const int size = Size(level);
   const size_t rowBytes = static_cast<size_t>(size) * kChannels;
   std::uint8_t* target = halved_[level].data();
+  Level& halved = levels_[level];
+  const Level& source = levels_[level - 1];
   ForEachBand(size, [&](int firstRow, int endRow) {
     for (int y = firstRow; y < endRow; ++y) {
       std::uint8_t* out = target + y * rowBytes;
+      halved.rowLit[y] = 0;
+      if (!source.rowLit[2 * y] && !source.rowLit[2 * y + 1]) {
+        std::memset(out, 0, rowBytes);
+        continue;
+      }
       const std::uint8_t* row0 = SharpRow(level - 1, 2 * y);
       const std::uint8_t* row1 = SharpRow(level - 1, 2 * y + 1);
       for (size_t b = 0; b < rowBytes; ++b) {
@@ -104,11 +112,11 @@ void BloomPyramid::Halve(int level) {
             level == 1 ? row1[right]
                        : Lerp8(Lerp8(row0[left], row0[right], kHalfWeight), Lerp8(row1[left], row1[right], kHalfWeight),
                                kHalfWeight));
+        halved.rowLit[y] |= out[b];
       }
     }
   });
-  levels_[level].texels = target;
-  FindLitRows(levels_[level], size);
+  halved.texels = target;
 }
 
 // Level 0 is nearest-filtered: every tap is a whole texel, so the kernel is a sum of integers,

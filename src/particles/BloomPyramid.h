@@ -37,8 +37,9 @@ class BloomPyramid {
     std::vector<std::uint8_t> rowLit;  // bytes, not bits: bands of rows write it side by side
   };
 
+  // The image's lit rows; a halving finds those of its level as it goes.
+  void FindLitRows();
   void Halve(int level);
-  void FindLitRows(Level& level, int size);
   void BlurWholeTexels();
   void BlurFilteredTexels(int level);
   // Row y of level's image, or zeros where the row holds nothing.
