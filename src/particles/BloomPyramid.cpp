@@ -97,13 +97,14 @@ void BloomPyramid::Halve(int level) {
   ForEachBand(size, [&](int firstRow, int endRow) {
     for (int y = firstRow; y < endRow; ++y) {
       std::uint8_t* out = target + y * rowBytes;
-      halved.rowLit[y] = 0;
       if (!source.rowLit[2 * y] && !source.rowLit[2 * y + 1]) {
         std::memset(out, 0, rowBytes);
+        halved.rowLit[y] = 0;
         continue;
       }
       const std::uint8_t* row0 = SharpRow(level - 1, 2 * y);
       const std::uint8_t* row1 = SharpRow(level - 1, 2 * y + 1);
+      std::uint8_t lit = 0;
       for (size_t b = 0; b < rowBytes; ++b) {
         const size_t left = 2 * b - b % kChannels, right = left + kChannels;
         // The nearest texel of the halving's sample point, which lies on the texels' corner, is
@@ -112,8 +113,9 @@ void BloomPyramid::Halve(int level) {
             level == 1 ? row1[right]
                        : Lerp8(Lerp8(row0[left], row0[right], kHalfWeight), Lerp8(row1[left], row1[right], kHalfWeight),
                                kHalfWeight));
-        halved.rowLit[y] |= out[b];
+        lit |= out[b];
       }
+      halved.rowLit[y] = lit;
     }
   });
   halved.texels = target;
