@@ -91,8 +91,8 @@ struct Options {
 const std::vector<std::filesystem::path> kContentFolders = {"../shader", "../Model", "../sound", "../video"};
 // A chunk's share of frames below which chunks cost more in start-ups than they save.
 constexpr int kShortestChunkFrames = 600;
-// Chunks for each process at a time, at most: the demo's later frames cost several times its early
-// ones, and with more chunks than processes the cheap ones fill in around the dear ones.
+// Chunks for each process at a time, at most: the cuts' costs are estimates, and with more chunks
+// than processes the ones that end early take on the rest.
 constexpr int kChunksPerJob = 3;
 // Cores for each process at a time by default. Measured on a busy 15-core machine (the whole
 // recording): 1 process 287 s, 2 183 s, 3 149 s, 4 105-120 s, 6 104 s, 8 102 s, 15 106 s; on 4
@@ -210,7 +210,7 @@ void MakeChunk(Options& options) {
   part.chunk = chunk;
   part.chunks = chunks;
   part.recording = whole;
-  part.frames = ChunkOf(whole, chunk - 1, chunks);
+  part.frames = ChunkOf(whole, chunk - 1, chunks, recording.framesPerSecond);
   part.framesPerSecond = recording.framesPerSecond;
   part.quality = recording.quality;
   part.content = ContentDigest(kContentFolders, options.keyScript);
@@ -530,8 +530,8 @@ int RecordSideBySide(const Options& options, int jobs) {
   ChunkedRecordingSettings settings;
   settings.video = *options.recording.video;
   settings.wave = options.recording.wave;
-  settings.frames =
-      FramesBetween(options.recording.from, options.recording.until, options.recording.framesPerSecond);
+  settings.framesPerSecond = options.recording.framesPerSecond;
+  settings.frames = FramesBetween(options.recording.from, options.recording.until, settings.framesPerSecond);
   settings.jobs = std::min(jobs, settings.frames.Count());
   settings.chunks = std::clamp(settings.frames.Count() / kShortestChunkFrames, settings.jobs,
                                std::min(settings.jobs * kChunksPerJob, settings.frames.Count()));

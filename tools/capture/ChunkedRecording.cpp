@@ -112,7 +112,7 @@ class ChunkRun {
     for (int k = 1; k <= settings_.chunks; ++k) {
       Chunk chunk;
       chunk.number = k;
-      chunk.frames = ChunkOf(settings_.frames, k - 1, settings_.chunks);
+      chunk.frames = ChunkOf(settings_.frames, k - 1, settings_.chunks, settings_.framesPerSecond);
       chunks_.push_back(std::move(chunk));
     }
     for (int k = settings_.chunks; k >= 1; --k) waiting_.push_back(k - 1);

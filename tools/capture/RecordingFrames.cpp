@@ -1,6 +1,11 @@
 #include "capture/RecordingFrames.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "app/timeline/DemoSegments.h"
 
 namespace lumivane {
 
@@ -10,11 +15,45 @@ FrameSpan FramesBetween(double from, double until, int rate) {
   return {FrameAtOrAfter(from, rate), FrameAtOrAfter(until, rate)};
 }
 
-FrameSpan ChunkOf(const FrameSpan& whole, int index, int count) {
-  const auto cut = [&](int k) {
-    return whole.first + static_cast<int>(static_cast<int64_t>(whole.Count()) * k / count);
-  };
-  return {cut(index), cut(index + 1)};
+namespace {
+
+// What recording the span's first `k` frames costs, for k from 0 to the span's length.
+std::vector<int64_t> CostsBefore(const FrameSpan& whole, int rate) {
+  std::vector<int64_t> costs(static_cast<size_t>(whole.Count()) + 1, 0);
+  for (int k = 0; k < whole.Count(); ++k)
+    costs[k + 1] = costs[k] + SegmentAt(FrameTime(whole.first + k, rate)).recordedFrameCost;
+  return costs;
+}
+
+// The frames before each cut, from 0 to the span's length: before cut k as many as cost at most
+// k / count of the whole.
+std::vector<int> CostBalancedCuts(const FrameSpan& whole, int count, int rate) {
+  const std::vector<int64_t> costsBefore = CostsBefore(whole, rate);
+  std::vector<int> cuts;
+  for (int k = 0; k <= count; ++k) {
+    const int64_t share = costsBefore.back() * k / count;
+    const auto after = std::upper_bound(costsBefore.begin(), costsBefore.end(), share);
+    cuts.push_back(static_cast<int>(after - costsBefore.begin()) - 1);
+  }
+  return cuts;
+}
+
+std::vector<int> EqualCuts(int frames, int count) {
+  std::vector<int> cuts;
+  for (int k = 0; k <= count; ++k) cuts.push_back(static_cast<int>(static_cast<int64_t>(frames) * k / count));
+  return cuts;
+}
+
+bool LeavesAChunkEmpty(const std::vector<int>& cuts) {
+  return std::adjacent_find(cuts.begin(), cuts.end()) != cuts.end();
+}
+
+}  // namespace
+
+FrameSpan ChunkOf(const FrameSpan& whole, int index, int count, int rate) {
+  std::vector<int> cuts = CostBalancedCuts(whole, count, rate);
+  if (LeavesAChunkEmpty(cuts)) cuts = EqualCuts(whole.Count(), count);  // a frame costs more than a share
+  return {whole.first + cuts[index], whole.first + cuts[index + 1]};
 }
 
 int64_t SampleAtFrame(int64_t frame, int rate, int sampleRate) { return (frame * sampleRate + rate / 2) / rate; }
