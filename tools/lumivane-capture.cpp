@@ -94,10 +94,10 @@ constexpr int kShortestChunkFrames = 600;
 // Chunks for each process at a time, at most: the cuts' costs are estimates, and with more chunks
 // than processes the ones that end early take on the rest.
 constexpr int kChunksPerJob = 3;
-// Cores for each process at a time by default. Measured on a busy 15-core machine (the whole
-// recording): 1 process 287 s, 2 183 s, 3 149 s, 4 105-120 s, 6 104 s, 8 102 s, 15 106 s; on 4
-// cores 1 process 381 s, 4 272 s. Past 4 processes the cores are what limits, and each process
-// holds about 0.9 GB, so one for every 2 cores.
+// Cores for each process at a time by default. Measured on an idle 15-core machine (the whole
+// recording): 2 processes 127 s, 3 103 s, 4 98 s, 5 92 s, 6 89 s, 7 83-88 s, 10 88 s (1 process
+// 287 s on a busier day); on 4 cores 2 processes 249 s. Past 7 processes the cores are what
+// limits, and each process holds about 0.9 GB, so one for every 2 cores.
 constexpr int kCoresPerChunk = 2;
 
 [[noreturn]] void Usage(const std::string& problem) {

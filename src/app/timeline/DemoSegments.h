@@ -9,8 +9,8 @@ struct DemoSegment {
   double start;  // seconds of demo time
   double end;
   const char* name;
-  // Milliseconds of a core a recorded frame of it took, measured in the chunks of a whole
-  // recording side by side on llvmpipe; only their ratios matter, to share out the work.
+  // Milliseconds a recorded frame of it took in a chunk of a whole recording (7 processes side
+  // by side on 15 cores, llvmpipe); only their ratios matter, to share out a recording's work.
   int recordedFrameCost;
 };
 
