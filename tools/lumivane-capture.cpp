@@ -482,9 +482,14 @@ int Capture(const Options& options, GLFWwindow* window) {
     ++frame;
   }
 
+  // Timing every pass flushes after it and queries timers, which costs a recording and a run on
+  // the wall clock some percent: those are timed only when a profile file is asked for.
+  const bool profiling = options.profileFile || !(options.Records() || options.wallClock);
   PassProfiler profiler;
-  Scene().renderer->setPassObserver(&profiler);
-  SetStepProfiler(&profiler);
+  if (profiling) {
+    Scene().renderer->setPassObserver(&profiler);
+    SetStepProfiler(&profiler);
+  }
   std::map<std::string, std::vector<double>> frameTimes;
   for (; going; ++frame) {
     if (frame > 0) clock.Advance(options.delta);
@@ -507,7 +512,7 @@ int Capture(const Options& options, GLFWwindow* window) {
     ++failures;
   }
   PrintStatistics(frameTimes);
-  PrintProfileTable(profiler.profile(), std::cout);
+  if (profiling) PrintProfileTable(profiler.profile(), std::cout);
   if (options.wallClock) frameRates.Print(std::cout);
   if (options.profileFile && !WriteProfile(profiler.profile(), *options.profileFile)) ++failures;
   SetStepProfiler(nullptr);
