@@ -12,12 +12,6 @@
 namespace lumivane {
 namespace {
 
-std::vector<FrameSpan> Chunks(const FrameSpan& whole, int count, int rate) {
-  std::vector<FrameSpan> chunks;
-  for (int k = 0; k < count; ++k) chunks.push_back(ChunkOf(whole, k, count, rate));
-  return chunks;
-}
-
 int64_t Cost(const FrameSpan& span, int rate) {
   int64_t cost = 0;
   for (int frame = span.first; frame < span.end; ++frame) cost += SegmentAt(FrameTime(frame, rate)).recordedFrameCost;
@@ -48,7 +42,7 @@ TEST(RecordingChunksTest, WithinOneSegmentTheCutsAreEqual) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.whole.first << "-" << c.whole.end << " in " << c.count);
-    EXPECT_EQ(Chunks(c.whole, c.count, c.rate), c.expected);
+    EXPECT_EQ(ChunksOf(c.whole, c.count, c.rate), c.expected);
   }
 }
 
@@ -59,13 +53,13 @@ TEST(RecordingChunksTest, AcrossTheDemoEachChunkCostsAboutTheSame) {
   for (const DemoSegment& segment : DemoSegments()) dearestFrame = std::max(dearestFrame, segment.recordedFrameCost);
   for (int count : {2, 7, 14, 21}) {
     SCOPED_TRACE(testing::Message() << count << " chunks");
-    const std::vector<FrameSpan> chunks = Chunks(whole, count, rate);
+    const std::vector<FrameSpan> chunks = ChunksOf(whole, count, rate);
     ExpectContiguousAndComplete(chunks, whole);
     const int64_t share = Cost(whole, rate) / count;
     for (const FrameSpan& chunk : chunks) EXPECT_NEAR(Cost(chunk, rate), share, 2 * dearestFrame);
   }
   // Scene 1's frames cost the least: its chunk holds more of them than the smoke's.
-  const std::vector<FrameSpan> chunks = Chunks(whole, 14, rate);
+  const std::vector<FrameSpan> chunks = ChunksOf(whole, 14, rate);
   EXPECT_GT(chunks.front().Count(), 2 * chunks.back().Count());
 }
 
@@ -73,7 +67,7 @@ TEST(RecordingChunksTest, AcrossTheDemoEachChunkCostsAboutTheSame) {
 TEST(RecordingChunksTest, ChunksOfSingleFramesAcrossASegmentBorder) {
   const int rate = 60;
   const FrameSpan whole = FramesBetween(24.95, 25.05, rate);  // cheap frames, then dearer ones
-  const std::vector<FrameSpan> chunks = Chunks(whole, whole.Count(), rate);
+  const std::vector<FrameSpan> chunks = ChunksOf(whole, whole.Count(), rate);
   ExpectContiguousAndComplete(chunks, whole);
   for (const FrameSpan& chunk : chunks) EXPECT_EQ(chunk.Count(), 1);
 }

@@ -210,7 +210,7 @@ void MakeChunk(Options& options) {
   part.chunk = chunk;
   part.chunks = chunks;
   part.recording = whole;
-  part.frames = ChunkOf(whole, chunk - 1, chunks, recording.framesPerSecond);
+  part.frames = ChunksOf(whole, chunks, recording.framesPerSecond)[chunk - 1];
   part.framesPerSecond = recording.framesPerSecond;
   part.quality = recording.quality;
   part.content = ContentDigest(kContentFolders, options.keyScript);

@@ -109,10 +109,11 @@ class ChunkRun {
 
   // False with error set when a chunk fails or a signal stops the run.
   bool Run(std::string& error) {
+    const std::vector<FrameSpan> spans = ChunksOf(settings_.frames, settings_.chunks, settings_.framesPerSecond);
     for (int k = 1; k <= settings_.chunks; ++k) {
       Chunk chunk;
       chunk.number = k;
-      chunk.frames = ChunkOf(settings_.frames, k - 1, settings_.chunks, settings_.framesPerSecond);
+      chunk.frames = spans[k - 1];
       chunks_.push_back(std::move(chunk));
     }
     for (int k = settings_.chunks; k >= 1; --k) waiting_.push_back(k - 1);

@@ -50,10 +50,12 @@ bool LeavesAChunkEmpty(const std::vector<int>& cuts) {
 
 }  // namespace
 
-FrameSpan ChunkOf(const FrameSpan& whole, int index, int count, int rate) {
+std::vector<FrameSpan> ChunksOf(const FrameSpan& whole, int count, int rate) {
   std::vector<int> cuts = CostBalancedCuts(whole, count, rate);
   if (LeavesAChunkEmpty(cuts)) cuts = EqualCuts(whole.Count(), count);  // a frame costs more than a share
-  return {whole.first + cuts[index], whole.first + cuts[index + 1]};
+  std::vector<FrameSpan> chunks;
+  for (int k = 0; k < count; ++k) chunks.push_back({whole.first + cuts[k], whole.first + cuts[k + 1]});
+  return chunks;
 }
 
 int64_t SampleAtFrame(int64_t frame, int rate, int sampleRate) { return (frame * sampleRate + rate / 2) / rate; }
